@@ -1,0 +1,187 @@
+// The click against a real PulseAudio server with a null sink (started by the test
+// fixture), heard through the sink's monitor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/wave_player.h"
+#include "recording.h"
+#include "sound/click.h"
+
+using namespace std::chrono_literals;
+using testing_audio::Onsets;
+using testing_audio::Peak;
+using testing_audio::Recording;
+
+namespace {
+
+constexpr std::uint32_t kFlags = platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY;
+constexpr std::size_t kMs = testing_audio::kRate / 1000;
+
+// Lets the worker finish with everything handed to it and the sound run out.
+void LetItSound() {
+    platform::WaitForPlayerIdle();
+    std::this_thread::sleep_for(400ms);
+}
+
+double MillisecondsOf(void (*f)()) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void Click() { Module1::PlayClick(101); }
+
+std::vector<std::byte> ClickImage() {
+    const auto r = platform::LoadResource(101, "WAVE");
+    return {r.begin(), r.end()};
+}
+
+bool AnyStreamOnTheServer() {
+    // pactl prints one line per stream playing into the server.
+    FILE* p = popen("pactl list short sink-inputs 2>/dev/null", "r");
+    if (!p) return false;
+    char line[512];
+    bool any = false;
+    while (std::fgets(line, sizeof line, p)) any = any || std::strlen(line) > 1;
+    pclose(p);
+    return any;
+}
+
+}  // namespace
+
+TEST(PlayClick, IsHeardOnceAndKeepsTheImageItPlayed) {
+    Recording rec;
+    const double first = MillisecondsOf(Click);
+    LetItSound();
+    const auto samples = rec.Stop();
+
+    EXPECT_EQ(Module1::ClickSound, ClickImage());
+    EXPECT_EQ(Onsets(samples).size(), 1u);
+    EXPECT_GT(Peak(samples), 0.5);
+    std::printf("[ figures ] first PlayClick %.3f ms; peak of the recorded click %.3f of full "
+                "scale (%.1f dBFS); %zu samples recorded\n",
+                first, Peak(samples), 20 * std::log10(Peak(samples)), samples.size());
+}
+
+TEST(PlayClick, ReturnsBeforeTheSoundEnds) {
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        times.push_back(MillisecondsOf(Click));
+        std::this_thread::sleep_for(30ms);
+    }
+    LetItSound();
+    std::sort(times.begin(), times.end());
+    std::printf("[ figures ] later PlayClick calls: median %.3f ms, max %.3f ms\n",
+                times[times.size() / 2], times.back());
+    // The click lasts 111 ms; a call that waited for it would take at least that.
+    EXPECT_LT(times.back(), 100.0);
+}
+
+// The second of two presses 50 ms apart cuts off the first and is heard in full.
+TEST(PlayClick, SecondClickCutsOffTheFirstAndSoundsInFull) {
+    Click();
+    LetItSound();  // a device already open, as in play
+
+    Recording rec;
+    Click();
+    std::this_thread::sleep_for(50ms);
+    Click();
+    LetItSound();
+    const auto samples = rec.Stop();
+
+    const auto onsets = Onsets(samples);
+    ASSERT_EQ(onsets.size(), 2u) << samples.size() << " samples";
+    const std::size_t gap = onsets[1] - onsets[0];
+    EXPECT_GE(gap, 30 * kMs);  // the first sounded for a while...
+    EXPECT_LT(gap, 100 * kMs);  // ...and was cut short of its 111 ms
+    // The second click's tail: still sounding a third of the way in, quiet by its end.
+    EXPECT_GT(Peak(samples, onsets[1] + 30 * kMs, onsets[1] + 40 * kMs), 0.01);
+    EXPECT_LT(Peak(samples, onsets[1] + 100 * kMs), 0.01);
+    EXPECT_GT(Peak(samples, onsets[1], onsets[1] + 5 * kMs), 0.5);
+}
+
+TEST(Player, DamagedOrUnplayableImagesAreSilent) {
+    const std::vector<std::byte> good = ClickImage();
+    auto with = [&](std::size_t at, const char* bytes, std::size_t n) {
+        std::vector<std::byte> image = good;
+        std::memcpy(image.data() + at, bytes, n);
+        return image;
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::byte> image;
+        std::uint32_t flags;
+    };
+    const std::vector<Row> rows{
+        {"empty", {}, kFlags},
+        {"header only, cut short", {good.begin(), good.begin() + 20}, kFlags},
+        {"not RIFF", with(0, "RIFX", 4), kFlags},
+        {"not WAVE", with(8, "AVI ", 4), kFlags},
+        {"unknown format code", with(20, "\x55\x55", 2), kFlags},
+        {"zero channels", with(22, "\0\0", 2), kFlags},
+        {"no sample data", {good.begin(), good.begin() + 44}, kFlags},
+        {"random bytes", std::vector<std::byte>(1818, std::byte{0x5a}), kFlags},
+        {"a file name rather than an image", good, platform::SND_ASYNC},
+    };
+    Recording rec;
+    for (const Row& row : rows) {
+        EXPECT_FALSE(platform::sndPlaySound(row.image, row.flags)) << row.what;
+    }
+    LetItSound();
+    const auto samples = rec.Stop();
+    EXPECT_LT(Peak(samples), 0.001);
+}
+
+// No stream stays open on the server while no click sounds, so the server can suspend
+// its output and nothing keeps waking up.
+TEST(Player, ReleasesItsStreamWhenTheClickHasEnded) {
+    Click();
+    platform::WaitForPlayerIdle();
+    EXPECT_TRUE(platform::PlayerStatus().deviceOpen);
+    EXPECT_TRUE(AnyStreamOnTheServer());
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(platform::PlayerStatus().deviceOpen);
+    EXPECT_FALSE(AnyStreamOnTheServer());
+}
+
+// The audio server goes away, between presses and while a click sounds, and comes back:
+// presses meanwhile return promptly and silently, and the next press after it is back
+// is heard.
+TEST(PlayClick, ComesBackAfterTheServerDoes) {
+    for (bool duringClick : {false, true}) {
+        SCOPED_TRACE(duringClick ? "killed during a click" : "killed between presses");
+        Click();
+        if (!duringClick) LetItSound();
+        ASSERT_TRUE(testing_audio::PulseServer("stop"));
+        for (int i = 0; i < 3; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
+        platform::WaitForPlayerIdle();
+
+        ASSERT_TRUE(testing_audio::PulseServer("start"));
+        Recording rec;
+        Click();
+        LetItSound();
+        const auto samples = rec.Stop();
+        EXPECT_EQ(Onsets(samples).size(), 1u);
+        EXPECT_GT(Peak(samples), 0.5);
+    }
+}
+
+// Run by its own CTest entry, with PULSE_SERVER naming a server that does not exist.
+TEST(NoServer, PlayClickReturnsPromptlyAndSilently) {
+    const char* server = std::getenv("PULSE_SERVER");
+    if (!server || std::strstr(server, "nonexistent") == nullptr) GTEST_SKIP();
+    for (int i = 0; i < 5; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
+    platform::WaitForPlayerIdle();
+    EXPECT_EQ(Module1::ClickSound, ClickImage());
+    EXPECT_EQ(platform::PlayerStatus().played, 0u);
+    EXPECT_FALSE(platform::PlayerStatus().deviceOpen);
+}
