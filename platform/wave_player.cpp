@@ -99,7 +99,7 @@ public:
             // at once anyway.
             if (pending_) ++counters_.dropped;
             pending_ = std::move(clip);
-            ++handed_;
+            ++counters_.handed;
             if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
         }
         wake_.notify_all();
@@ -112,7 +112,7 @@ public:
 
     void WaitIdle() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return done_ == handed_; });
+        idle_.wait(lock, [this] { return done_ == counters_.handed; });
     }
 
 private:
@@ -132,7 +132,7 @@ private:
                 const bool played = Start(clip);
                 lock.lock();
                 ++(played ? counters_.played : counters_.dropped);
-                done_ = handed_;
+                done_ = counters_.handed;
                 idle_.notify_all();
             } else {
                 lock.unlock();
@@ -220,7 +220,6 @@ private:
     std::condition_variable idle_;
     std::optional<Clip> pending_;
     bool stopping_ = false;
-    unsigned long handed_ = 0;
     unsigned long done_ = 0;
     PlayerCounters counters_;
     std::thread worker_;

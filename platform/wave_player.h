@@ -22,6 +22,7 @@ bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
 // What the worker has done so far, for tests and benchmarks.
 struct PlayerCounters {
+    unsigned long handed = 0;        // images handed over by sndPlaySound
     unsigned long played = 0;        // images queued on an open device
     unsigned long dropped = 0;       // images that found no audio output
     unsigned long deviceOpens = 0;   // audio devices opened

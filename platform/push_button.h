@@ -1,0 +1,23 @@
+// A push button as the program expects one: its caption wraps at word boundaries inside
+// the button, and only the left mouse button presses it.
+#pragma once
+
+#include <QPushButton>
+
+namespace platform {
+
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    PushButton(const QString& caption, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // A right or middle press on a button is not a press anywhere else: it is swallowed
+    // here instead of travelling on to the window beneath.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,364 @@
+// The clock window on Qt's offscreen platform, driven as a person would: presses on the
+// window, clicks and keys on its buttons. Ticks are driven directly.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
+#include <chrono>
+#include <thread>
+
+#include "platform/fixed_rate_timer.h"
+#include "platform/wave_player.h"
+#include "ui/main_window.h"
+#include "ui/opening_message.h"
+
+using tempolino::ClockForm;
+using tempolino::Side;
+
+Q_DECLARE_METATYPE(Side)
+
+namespace {
+
+unsigned long ClicksSoFar() {
+    platform::WaitForPlayerIdle();
+    return platform::PlayerStatus().handed;
+}
+
+// A point inside each part of the window, in window coordinates at 96 DPI.
+QPoint PointOn(const QString& where) {
+    if (where == "LeftTime1") return {150, 70};
+    if (where == "righttime1") return {560, 70};
+    if (where == "Message") return {300, 190};
+    if (where == "gap left of the buttons") return {320, 80};
+    if (where == "gap under the buttons") return {360, 140};
+    if (where == "corner under the left face") return {20, 200};
+    if (where == "Command1") return {368, 64};
+    if (where == "Command2") return {368, 112};
+    qFatal("no point for %s", qPrintable(where));
+}
+
+// Queues a mouse event as the window system does, to be delivered by the event loop.
+void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::NoButton;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
+}
+
+// Lets the event loop run until everything posted so far has been answered.
+void ProcessAll() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+void PostClick(QWindow* window, Qt::MouseButton button, QPoint at) {
+    PostMouse(window, QEvent::MouseButtonPress, button, at);
+    PostMouse(window, QEvent::MouseButtonRelease, button, at);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QPointer<ClockForm> form;
+
+    template <typename T>
+    T* Child(const char* name) {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        if (!child) qFatal("no child %s", name);
+        return child;
+    }
+    QString Face(const char* name) { return Child<QLabel>(name)->text(); }
+    void Click(const QString& where, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(form->windowHandle(), button, modifiers, PointOn(where));
+    }
+
+private slots:
+    void init() {
+        form = new ClockForm;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanup() {
+        delete form;
+        platform::WaitForPlayerIdle();
+    }
+
+    void windowIsFixedWithCloseBoxOnly() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Tempolino"));
+        QCOMPARE(form->size(), QSize(740, 223));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(form->windowIcon().availableSizes().value(0), QSize(32, 32));
+    }
+
+    void objectsAreWhereTheyBelong_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("pixels");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("left face") << "LeftTime1" << QRect(0, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("right face") << "righttime1" << QRect(424, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("Reset Clock") << "Command1" << QRect(328, 40, 81, 49) << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "Liberation Sans" << 12.0 << false;
+    }
+    void objectsAreWhereTheyBelong() {
+        if (form->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
+        QFETCH(QString, name);
+        QFETCH(QRect, pixels);
+        QFETCH(QString, family);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        auto* widget = form->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), pixels);
+        QCOMPARE(QFontInfo(widget->font()).family(), family);
+        QCOMPARE(widget->font().pointSizeF(), points);
+        QCOMPARE(widget->font().bold(), bold);
+    }
+
+    void labelsAreLeftTopWrappedAndTakeNoFocus() {
+        for (const char* name : {"LeftTime1", "righttime1", "Message"}) {
+            auto* label = Child<QLabel>(name);
+            QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+            QVERIFY(label->wordWrap());
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(label->frameShape(), QFrame::NoFrame);
+        }
+    }
+
+    // Layout and fonts scale together: at any DPI the start text fits its face and the
+    // long caption fits its button on two lines. (CTest runs this at 96, 120 and 144 DPI.)
+    void textsFitAtThisDpi() {
+        auto* face = Child<QLabel>("LeftTime1");
+        const QFontMetrics faceMetrics(face->font());
+        QVERIFY2(faceMetrics.horizontalAdvance("00:00") <= face->width(),
+                 qPrintable(QString("00:00 is %1 px, the face %2 px at %3 DPI")
+                                .arg(faceMetrics.horizontalAdvance("00:00"))
+                                .arg(face->width())
+                                .arg(form->logicalDpiY())));
+        // Digits have no descenders: the ink ends at the baseline.
+        QVERIFY(faceMetrics.ascent() + faceMetrics.tightBoundingRect("00:00").bottom() <=
+                face->height());
+
+        auto* reset = Child<QPushButton>("Command1");
+        const QFontMetrics buttonMetrics(reset->font());
+        const QRect inside = reset->rect().adjusted(2, 2, -2, -2);
+        const QRect text = buttonMetrics.boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap,
+                                                      "Reset Clock");
+        QVERIFY(inside.contains(text));
+        QCOMPARE(qRound(double(text.height()) / buttonMetrics.lineSpacing()), 2);
+        QVERIFY(buttonMetrics.horizontalAdvance("Reset Clock") > inside.width());
+    }
+
+    void startsStoppedAtZeroWithAQuotation() {
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+        QCOMPARE(Child<QPushButton>("Command1")->text(), QStringLiteral("Reset Clock"));
+        QCOMPARE(Child<QPushButton>("Command2")->text(), QStringLiteral("Help"));
+        QCOMPARE(form->Clock().RunningSide, Side::None);
+        const QString message = Face("Message");
+        QVERIFY(std::any_of(tempolino::kOpeningMessages.begin(), tempolino::kOpeningMessages.end(),
+                            [&](std::string_view m) { return message == QString::fromUtf8(m.data(), m.size()); }));
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Command1"));
+    }
+
+    void pressAnywhereButTheButtonsIsAMove_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<Side>("running");
+        const QStringList places{"LeftTime1", "righttime1", "Message", "gap left of the buttons",
+                                 "gap under the buttons", "corner under the left face"};
+        for (const QString& where : places) {
+            for (auto mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                              Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
+                const QString m = mods == Qt::NoModifier ? "" : mods == Qt::ShiftModifier ? " +shift" : " +ctrl+alt";
+                QTest::addRow("%s, left%s", qPrintable(where), qPrintable(m)) << where << Qt::LeftButton << mods << Side::Right;
+                QTest::addRow("%s, right%s", qPrintable(where), qPrintable(m)) << where << Qt::RightButton << mods << Side::Left;
+                QTest::addRow("%s, middle%s", qPrintable(where), qPrintable(m)) << where << Qt::MiddleButton << mods << Side::None;
+            }
+        }
+    }
+    void pressAnywhereButTheButtonsIsAMove() {
+        QFETCH(QString, where);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(Side, running);
+        const unsigned long before = ClicksSoFar();
+        Click(where, button, modifiers);
+        QCOMPARE(form->Clock().RunningSide, running);
+        QCOMPARE(ClicksSoFar(), before + 1);
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+    }
+
+    void buttonsAreNeverMoves_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("resets");
+        for (const char* where : {"Command1", "Command2"}) {
+            QTest::addRow("%s, right", where) << where << Qt::RightButton << false;
+            QTest::addRow("%s, middle", where) << where << Qt::MiddleButton << false;
+            QTest::addRow("%s, left", where) << where << Qt::LeftButton << (QString(where) == "Command1");
+        }
+    }
+    void buttonsAreNeverMoves() {
+        QFETCH(QString, where);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, resets);
+        Click("righttime1", Qt::RightButton);  // the left clock runs
+        for (int i = 0; i < 65; ++i) form->Timer1_Timer();
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("01:05"));
+
+        const unsigned long before = ClicksSoFar();
+        Click(where, button);
+        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where));
+        QCOMPARE(ClicksSoFar(), before);
+        QCOMPARE(form->Clock().RunningSide, resets ? Side::None : Side::Left);
+        QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
+    }
+
+    void spaceOnTheFocusedButtonResets() {
+        Click("LeftTime1");
+        form->Timer2_Timer();
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+        QCOMPARE(form->Clock().RunningSide, Side::None);
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+    }
+
+    void eachPressOfADoubleClickIsAMove() {
+        const unsigned long before = ClicksSoFar();
+        Click("LeftTime1", Qt::MiddleButton);
+        Click("LeftTime1", Qt::MiddleButton);  // quick enough to be a double click
+        QCOMPARE(ClicksSoFar(), before + 2);
+    }
+
+    void ticksCountOnlyTheRunningSideAndLeaveTheMessage() {
+        const QString message = Face("Message");
+        form->Timer1_Timer();
+        form->Timer2_Timer();
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+
+        Click("righttime1");  // left player moved: right runs
+        for (int i = 0; i < 61; ++i) {
+            form->Timer1_Timer();
+            form->Timer2_Timer();
+        }
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("01:01"));
+
+        Click("Message", Qt::RightButton);  // right player moved: left runs
+        form->Timer1_Timer();
+        form->Timer2_Timer();
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("01:01"));
+
+        Click("Command1");
+        form->Timer1_Timer();
+        form->Timer2_Timer();
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+        QCOMPARE(Face("Message"), message);
+    }
+
+    // A hundred minutes do not fit: the face keeps its size and shows what fits.
+    void threeDigitMinutesAreCutOffAtTheRightEdge() {
+        Click("righttime1", Qt::RightButton);
+        for (int i = 0; i < 100 * 60; ++i) form->Timer1_Timer();
+        auto* face = Child<QLabel>("LeftTime1");
+        QCOMPARE(face->text(), QStringLiteral("100:00"));
+        QCOMPARE(face->size(), QSize(313, 145) * (form->logicalDpiY() / 96.0));
+        QVERIFY(QFontMetrics(face->font()).horizontalAdvance("100:00") > face->width());
+
+        const QImage image = face->grab().toImage();
+        auto inkInColumns = [&](int from, int to, int top, int bottom) {
+            for (int x = from; x < to; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (qGray(image.pixel(x, y)) < 100) return true;
+            return false;
+        };
+        const int w = image.width(), h = image.height();
+        // One line, cut at the right edge: a digit at the left and one running into the
+        // edge (wrapped, "100:" would end far short of it).
+        QVERIFY(inkInColumns(0, w / 8, 0, h));
+        QVERIFY(inkInColumns(w - 6, w, 0, h));
+    }
+
+    // Presses and clicks made while a press is being handled wait and run after it, in
+    // the order they were made.
+    void inputQueuedBehindAPressRunsAfterItInOrder() {
+        QWindow* window = form->windowHandle();
+        PostClick(window, Qt::LeftButton, PointOn("righttime1"));   // left player moved
+        PostClick(window, Qt::RightButton, PointOn("righttime1"));  // then the right player
+        ProcessAll();
+        QCOMPARE(form->Clock().RunningSide, Side::Left);
+
+        PostClick(window, Qt::LeftButton, PointOn("LeftTime1"));  // a move...
+        PostClick(window, Qt::LeftButton, PointOn("Command1"));   // ...then Reset
+        ProcessAll();
+        QCOMPARE(form->Clock().RunningSide, Side::None);
+    }
+
+    void aFloodOfQueuedPressesIsAnsweredInOrder() {
+        const unsigned long before = ClicksSoFar();
+        QWindow* window = form->windowHandle();
+        constexpr int kPresses = 100'000;
+        for (int i = 0; i < kPresses; ++i) {
+            PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message"));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ProcessAll();
+        qInfo("%d queued presses answered in %lld ms", kPresses, timer.elapsed());
+        QCOMPARE(form->Clock().RunningSide, Side::Right);  // the last press was a left one
+        QCOMPARE(ClicksSoFar(), before + kPresses);
+    }
+
+    void tickWaitingDuringAPressGoesToTheSideThatRan() {
+        Click("righttime1", Qt::RightButton);  // the left clock runs
+        QTimer::singleShot(0, form.data(), &ClockForm::Timer1_Timer);  // waiting when the press comes
+        Click("righttime1");  // left player moved
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
+        QCOMPARE(form->Clock().RunningSide, Side::Right);
+    }
+
+    void closingTheWindowTakesItsTimersWithIt() {
+        QPointer<QObject> timer = form->findChild<QObject*>("Timer1");
+        QVERIFY(timer);
+        form->close();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(timer.isNull());
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void timersRunFromLoad() {
+        auto* timer1 = form->findChild<platform::FixedRateTimer*>("Timer1");
+        auto* timer2 = form->findChild<platform::FixedRateTimer*>("Timer2");
+        QVERIFY(timer1 && timer2);
+        QTRY_VERIFY_WITH_TIMEOUT(timer1->Delivered() >= 1 && timer2->Delivered() >= 1, 3000);
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));  // ticking, but nothing runs
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the tests close windows on purpose
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"
