@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building, running and testing Tempolino need,
-# skipping the apt round trip when everything is already there.
+# Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
+# Usage: install-deps.sh run|test   (test adds what the test suite runs against)
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libsdl2-dev fonts-liberation
- libgtest-dev pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick"
+packages="cmake g++ make pkg-config qt6-base-dev libsdl2-dev fonts-liberation"
+if [ "${1:-run}" = test ]; then
+    packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils"
+fi
 
 missing=""
 for p in $packages; do

@@ -29,7 +29,7 @@ unsigned long ClicksSoFar() {
 }
 
 // A point inside each part of the window, in window coordinates at 96 DPI.
-QPoint PointOn(const QString& where) {
+QPoint PointAt96Dpi(const QString& where) {
     if (where == "LeftTime1") return {150, 70};
     if (where == "righttime1") return {560, 70};
     if (where == "Message") return {300, 190};
@@ -42,6 +42,8 @@ QPoint PointOn(const QString& where) {
 }
 
 // Queues a mouse event as the window system does, to be delivered by the event loop.
+QPoint PointOn(const QString& where, int dpi) { return PointAt96Dpi(where) * (dpi / 96.0); }
+
 void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoint at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
                                                                    : Qt::NoButton;
@@ -75,7 +77,7 @@ class MainWindowTest : public QObject {
     QString Face(const char* name) { return Child<QLabel>(name)->text(); }
     void Click(const QString& where, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(form->windowHandle(), button, modifiers, PointOn(where));
+        QTest::mouseClick(form->windowHandle(), button, modifiers, PointOn(where, form->logicalDpiY()));
     }
 
 private slots:
@@ -128,6 +130,19 @@ private slots:
         QCOMPARE(widget->font().bold(), bold);
     }
 
+    // Every box is its twips at the screen's DPI (CTest runs this at 120 and 144 DPI).
+    void objectsScaleWithTheScreen() {
+        const int dpi = qEnvironmentVariableIntValue("EXPECTED_DPI");
+        if (dpi == 0) QSKIP("run at another DPI by CTest");
+        QCOMPARE(form->logicalDpiY(), dpi);
+        auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
+        QCOMPARE(form->size(), QSize(px(11100), px(3345)));
+        QCOMPARE(Child<QWidget>("righttime1")->geometry(), QRect(px(6360), 0, px(4695), px(2175)));
+        QCOMPARE(Child<QWidget>("Command1")->geometry(), QRect(px(4920), px(600), px(1215), px(735)));
+        QCOMPARE(Child<QWidget>("Message")->geometry(), QRect(px(3120), px(2280), px(7935), px(975)));
+        QCOMPARE(QFontInfo(Child<QWidget>("LeftTime1")->font()).pixelSize(), qRound(99.75 * dpi / 72));
+    }
+
     void labelsAreLeftTopWrappedAndTakeNoFocus() {
         for (const char* name : {"LeftTime1", "righttime1", "Message"}) {
             auto* label = Child<QLabel>(name);
@@ -141,6 +156,7 @@ private slots:
     // Layout and fonts scale together: at any DPI the start text fits its face and the
     // long caption fits its button on two lines. (CTest runs this at 96, 120 and 144 DPI.)
     void textsFitAtThisDpi() {
+        qInfo("at %d DPI", form->logicalDpiY());
         auto* face = Child<QLabel>("LeftTime1");
         const QFontMetrics faceMetrics(face->font());
         QVERIFY2(faceMetrics.horizontalAdvance("00:00") <= face->width(),
@@ -224,7 +240,7 @@ private slots:
 
         const unsigned long before = ClicksSoFar();
         Click(where, button);
-        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where));
+        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where, 96));
         QCOMPARE(ClicksSoFar(), before);
         QCOMPARE(form->Clock().RunningSide, resets ? Side::None : Side::Left);
         QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
@@ -302,13 +318,13 @@ private slots:
     // the order they were made.
     void inputQueuedBehindAPressRunsAfterItInOrder() {
         QWindow* window = form->windowHandle();
-        PostClick(window, Qt::LeftButton, PointOn("righttime1"));   // left player moved
-        PostClick(window, Qt::RightButton, PointOn("righttime1"));  // then the right player
+        PostClick(window, Qt::LeftButton, PointOn("righttime1", 96));   // left player moved
+        PostClick(window, Qt::RightButton, PointOn("righttime1", 96));  // then the right player
         ProcessAll();
         QCOMPARE(form->Clock().RunningSide, Side::Left);
 
-        PostClick(window, Qt::LeftButton, PointOn("LeftTime1"));  // a move...
-        PostClick(window, Qt::LeftButton, PointOn("Command1"));   // ...then Reset
+        PostClick(window, Qt::LeftButton, PointOn("LeftTime1", 96));  // a move...
+        PostClick(window, Qt::LeftButton, PointOn("Command1", 96));   // ...then Reset
         ProcessAll();
         QCOMPARE(form->Clock().RunningSide, Side::None);
     }
@@ -318,7 +334,7 @@ private slots:
         QWindow* window = form->windowHandle();
         constexpr int kPresses = 100'000;
         for (int i = 0; i < kPresses; ++i) {
-            PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message"));
+            PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message", 96));
         }
         QElapsedTimer timer;
         timer.start();

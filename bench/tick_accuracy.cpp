@@ -1,0 +1,91 @@
+// How well the real clock window keeps time: the left clock runs for N seconds on the
+// window's own timers; each tick's lateness against its due time on the monotonic clock is
+// recorded, and the final count is compared with the whole seconds that passed.
+//
+// Usage: tick_accuracy [--seconds N] [--block-ms M] [--load]
+//   --block-ms M  blocks the event loop once for M ms, a few seconds in
+//   --load        keeps every core busy with spinning threads for the whole run
+// Prints one "name value" line per figure.
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fixed_rate_timer.h"
+#include "ui/main_window.h"
+
+using Clock = std::chrono::steady_clock;
+
+int main(int argc, char** argv) {
+    int seconds = 60;
+    int blockMs = 0;
+    bool load = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--block-ms") && i + 1 < argc) blockMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--load")) load = true;
+    }
+    QApplication app(argc, argv);
+
+    std::atomic<bool> spinning{load};
+    std::vector<std::thread> burners;
+    if (load) {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            burners.emplace_back([&spinning] {
+                volatile unsigned long x = 0;
+                while (spinning.load(std::memory_order_relaxed)) x = x + 1;
+            });
+        }
+    }
+
+    auto* form = new tempolino::ClockForm;
+    form->show();
+    auto* timer1 = form->findChild<platform::FixedRateTimer*>("Timer1");
+
+    std::vector<double> lateness;
+    QObject::connect(timer1, &platform::FixedRateTimer::Timer, [&] {
+        lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - timer1->DueTime()).count());
+    });
+
+    // Start the left clock as a right-button press on the right face would.
+    const std::int64_t ticksBeforePress = timer1->Delivered();
+    form->righttime1_MouseDown(2, 0, 0, 0);
+    const auto pressedAt = Clock::now();
+
+    if (blockMs > 0) {
+        QTimer::singleShot(3200, [blockMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(blockMs));
+        });
+    }
+    QTimer::singleShot(seconds * 1000 + 500, &app, [&] {
+        // Whole periods of Timer1 that fell due between the press and now.
+        const auto now = Clock::now();
+        const auto timerStart = timer1->DueTime() - std::chrono::seconds(timer1->Delivered());
+        const auto periods = [&](Clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::seconds>(t - timerStart).count();
+        };
+        const long long due = periods(now) - periods(pressedAt);
+        const long long delivered = timer1->Delivered() - ticksBeforePress;
+        std::vector<double> sorted = lateness;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))]; };
+        const char* run = load ? "loaded" : blockMs > 0 ? "blocked" : "idle";
+        std::printf("ticks_%s_count %lld\n", run, static_cast<long long>(form->Clock().LeftCount));
+        std::printf("ticks_%s_whole_seconds_elapsed %lld\n", run, due);
+        std::printf("ticks_%s_lost %lld\n", run, due - delivered);
+        std::printf("ticks_%s_lateness_median_ms %.3f\n", run, at(0.5));
+        std::printf("ticks_%s_lateness_p99_ms %.3f\n", run, at(0.99));
+        std::printf("ticks_%s_lateness_max_ms %.3f\n", run, sorted.empty() ? 0.0 : sorted.back());
+        QApplication::quit();
+    });
+    const int status = QApplication::exec();
+    spinning = false;
+    for (auto& t : burners) t.join();
+    return status;  // quitting closed the window, which deletes itself
+}
