@@ -9,6 +9,7 @@
 #include "platform/push_button.h"
 #include "platform/random.h"
 #include "sound/click.h"
+#include "ui/about_window.h"
 #include "ui/opening_message.h"
 #include "ui/pawn_icon.h"
 
@@ -95,7 +96,7 @@ void ClockForm::Command1_Click() {
     righttime1->setText(ToQString(clock_.righttime1));
 }
 
-void ClockForm::Command2_Click() {}
+void ClockForm::Command2_Click() { AboutForm::ShowSingle(); }
 
 void ClockForm::Timer1_Timer() {
     clock_.Timer1_Timer();
