@@ -5,7 +5,8 @@ set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev libsdl2-dev fonts-liberation"
 if [ "${1:-run}" = test ]; then
-    packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils"
+    packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
+              desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev"
 fi
 
 missing=""

@@ -8,6 +8,7 @@
 #include "platform/mouse_down.h"
 #include "platform/push_button.h"
 #include "platform/random.h"
+#include "platform/screen_saver.h"
 #include "sound/click.h"
 #include "ui/about_window.h"
 #include "ui/opening_message.h"
@@ -55,6 +56,8 @@ ClockForm::ClockForm() {
             [this] { platform::RunInOrder(this, [this] { Command2_Click(); }); });
 
     clock_.PlayClick = [] { Module1::PlayClick(kClickResource); };
+    keepAwake_ = new platform::ScreenSaverInhibitor(
+        QStringLiteral("Tempolino"), QStringLiteral("A clock is running"), this);
 
     Timer1 = new platform::FixedRateTimer(this);
     Timer2 = new platform::FixedRateTimer(this);
@@ -74,26 +77,36 @@ void ClockForm::Form_Load() {
     clock_.Start();
 }
 
-void ClockForm::Form_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
+void ClockForm::PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y) {
     clock_.PressSwitch(Button, Shift, X, Y);
+    KeepScreenAwakeWhileRunning();
+}
+
+void ClockForm::Form_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
+    PressSwitch(Button, Shift, X, Y);
 }
 
 void ClockForm::LeftTime1_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
-    clock_.PressSwitch(Button, Shift, X, Y);
+    PressSwitch(Button, Shift, X, Y);
 }
 
 void ClockForm::righttime1_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
-    clock_.PressSwitch(Button, Shift, X, Y);
+    PressSwitch(Button, Shift, X, Y);
 }
 
 void ClockForm::Message_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
-    clock_.PressSwitch(Button, Shift, X, Y);
+    PressSwitch(Button, Shift, X, Y);
 }
 
 void ClockForm::Command1_Click() {
     clock_.Command1_Click();
     LeftTime1->setText(ToQString(clock_.LeftTime1));
     righttime1->setText(ToQString(clock_.righttime1));
+    KeepScreenAwakeWhileRunning();
+}
+
+void ClockForm::KeepScreenAwakeWhileRunning() {
+    keepAwake_->SetInhibited(clock_.RunningSide != Side::None);
 }
 
 void ClockForm::Command2_Click() { AboutForm::ShowSingle(); }

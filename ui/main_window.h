@@ -13,6 +13,7 @@ namespace platform {
 class FixedRateTimer;
 class MouseDown;
 class PushButton;
+class ScreenSaverInhibitor;
 }  // namespace platform
 
 namespace tempolino {
@@ -36,6 +37,11 @@ public:
     void Timer2_Timer();
 
 private:
+    // The body shared by the four mouse-down handlers: a press that ends a move.
+    void PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    // A running clock keeps the screen awake; a stopped one lets it blank.
+    void KeepScreenAwakeWhileRunning();
+
     ClockState clock_;
     QLabel* LeftTime1;
     QLabel* righttime1;
@@ -45,6 +51,7 @@ private:
     platform::FixedRateTimer* Timer1;
     platform::FixedRateTimer* Timer2;
     platform::MouseDown* mouseDown_;
+    platform::ScreenSaverInhibitor* keepAwake_;
 };
 
 }  // namespace tempolino

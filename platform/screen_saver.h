@@ -1,0 +1,31 @@
+// Keeping the screen from blanking, through the desktop's freedesktop ScreenSaver service
+// on the session bus.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+class ScreenSaverInhibitor : public QObject {
+    Q_OBJECT
+public:
+    ScreenSaverInhibitor(QString application, QString reason, QObject* parent);
+    ~ScreenSaverInhibitor() override;
+
+    // Asks the desktop to keep the screen on (true) or lets it blank again (false). The
+    // calls never wait for the bus. With no session bus or no such service, nothing happens.
+    void SetInhibited(bool on);
+
+private:
+    void Sync();
+
+    QString application_;
+    QString reason_;
+    bool wanted_ = false;
+    bool asking_ = false;           // an Inhibit call is on its way
+    std::optional<uint> cookie_;    // what the service handed back for the inhibition held
+};
+
+}  // namespace platform

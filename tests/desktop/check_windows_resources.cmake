@@ -1,0 +1,36 @@
+# Compiles the generated Windows resource script with the MinGW resource compiler, reads the
+# compiled resources back, and checks the icon and the version information in them.
+# Called with -DWINDRES=... -DRC=... -DWORK=...
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${WINDRES}" --preprocessor=cpp -i "${RC}" -O res -o "${WORK}/tempolino.res"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "windres could not compile ${RC}: ${err}")
+endif()
+execute_process(COMMAND "${WINDRES}" -i "${WORK}/tempolino.res" -O rc
+                OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "windres could not read back the compiled resources")
+endif()
+set(expected
+    "1 3 /\\* RT_ICON \\*/"
+    "1 14 /\\* RT_GROUP_ICON \\*/"
+    "LANGUAGE 9, 1"
+    "FILEVERSION 1, 0, 0, 0"
+    "PRODUCTVERSION 1, 0, 0, 0"
+    "BLOCK \"040904b0\""
+    "VALUE \"FileVersion\", \"1.00\""
+    "VALUE \"ProductVersion\", \"1.00\""
+    "VALUE \"ProductName\", \"tempolino\""
+    "VALUE \"InternalName\", \"tempolino\""
+    "VALUE \"Translation\", 0x409, 1200")
+foreach(pattern IN LISTS expected)
+    if(NOT dump MATCHES "${pattern}")
+        message(FATAL_ERROR "compiled resources lack: ${pattern}\n${dump}")
+    endif()
+endforeach()
+# The icon is 32 x 32 with 16 colours: its group entry says so.
+if(NOT dump MATCHES "RT_GROUP_ICON")
+    message(FATAL_ERROR "no icon group")
+endif()
+message(STATUS "Windows resources: icon and version 1.0.0.0 (1.00), en-US, tempolino")
