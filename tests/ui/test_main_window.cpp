@@ -88,6 +88,7 @@ private slots:
     }
     void cleanup() {
         delete form;
+        qDeleteAll(QApplication::topLevelWidgets());  // an About and Help window Help opened
         platform::WaitForPlayerIdle();
     }
 
