@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> lateness;
     QObject::connect(timer1, &platform::FixedRateTimer::Timer, [&] {
-        lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - timer1->DueTime()).count());
+        lateness.push_back(
+            std::chrono::duration<double, std::milli>(timer1->FiredAt() - timer1->DueTime()).count());
     });
 
     // Start the left clock as a right-button press on the right face would.

@@ -24,6 +24,8 @@ public:
     // ticks have been delivered since the start.
     Clock::time_point DueTime() const { return start_ + interval_ * delivered_; }
     std::int64_t Delivered() const { return delivered_; }
+    // When the tick being delivered (or the last one) was taken off the event loop.
+    Clock::time_point FiredAt() const { return firedAt_; }
 
 signals:
     void Timer();
@@ -36,6 +38,7 @@ private:
     Clock::time_point start_;
     std::chrono::milliseconds interval_{0};
     std::int64_t delivered_ = 0;
+    Clock::time_point firedAt_;
 };
 
 }  // namespace platform
