@@ -1,6 +1,5 @@
 #include "platform/forms.h"
 
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QWidget>
@@ -30,10 +29,10 @@ QFont StandInFont(const QString& face, qreal points, bool bold) {
     const QString standIn = serif ? QStringLiteral("Liberation Serif")
                                   : QStringLiteral("Liberation Sans");
     QFont font;
-    // Fontconfig answers for any name, substituting freely ("MS Sans Serif" comes back as a
-    // much wider face), so the named face is used only where it really is installed.
-    font.setFamilies(QFontDatabase::hasFamily(face) ? QStringList{face, standIn}
-                                                    : QStringList{standIn});
+    // Qt tries the families in order against the installed fonts before it asks fontconfig
+    // for substitutes (which would answer "MS Sans Serif" with a much wider face), so the
+    // named face is used where it is installed and the Liberation face everywhere else.
+    font.setFamilies(QStringList{face, standIn});
     font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Start-up and footprint of the clock beside a baseline (an empty Qt Widgets window), on a
+# private X server and a private PulseAudio server, in one run.
+# Usage: startup_footprint.sh BUILD_DIR [RUNS]
+set -eu
+build=$(cd "$1" && pwd)
+runs=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/runtime"
+pulse="$here/../tests/sound/pulse_server.sh"
+
+display=:$((90 + $$ % 9))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    kill "$xvfb" 2>/dev/null || true
+    "$pulse" stop >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+"$pulse" start
+export PULSE_SINK=tempolino_test
+for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# Starts PROGRAM and waits until a window titled TITLE is mapped; sets $elapsed to the
+# milliseconds that took and $pid to the running program.
+time_to_window() {
+    start=$(now_ms)
+    "$1" >/dev/null 2>&1 &
+    pid=$!
+    while ! xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.002; done
+    elapsed=$(( $(now_ms) - start ))
+}
+
+switches() {  # context switches of all threads of process $1 so far
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print n}'
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+measure() {  # name program title
+    times=""
+    for _ in $(seq 1 "$runs"); do
+        time_to_window "$2" "$3"
+        times="$times $elapsed"
+        kill "$pid"; wait "$pid" 2>/dev/null || true
+    done
+    startup=$(echo $times | tr ' ' '\n' | median)
+    time_to_window "$2" "$3"
+    sleep 3
+    rss=$(awk '/^VmRSS/ {print $2}' /proc/"$pid"/status)
+    before=$(switches "$pid")
+    sleep 10
+    after=$(switches "$pid")
+    echo "startup_ms_$1 $startup"
+    echo "rss_kb_$1 $rss"
+    echo "wakeups_per_s_$1 $(awk -v a="$before" -v b="$after" 'BEGIN {printf "%.1f", (b - a) / 10}')"
+    eval "startup_$1=$startup rss_$1=$rss"
+}
+
+measure baseline "$build/empty_window" Baseline
+kill "$pid"; wait "$pid" 2>/dev/null || true
+measure tempolino "$build/tempolino" Tempolino
+
+# A click, then the stream it used should be gone within 2 s.
+window=$(xdotool search --onlyvisible --name '^Tempolino$' | head -1)
+xdotool mousemove --window "$window" 100 60 click 1
+sleep 0.3
+streams_during=$(pactl list short sink-inputs | wc -l)
+sleep 2
+streams_after=$(pactl list short sink-inputs | wc -l)
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+echo "startup_ratio $(awk -v a="$startup_tempolino" -v b="$startup_baseline" 'BEGIN {printf "%.2f", a / b}')"
+echo "rss_ratio $(awk -v a="$rss_tempolino" -v b="$rss_baseline" 'BEGIN {printf "%.2f", a / b}')"
+echo "audio_streams_open_during_click $streams_during"
+echo "audio_streams_open_2s_after_click $streams_after"
