@@ -1,0 +1,135 @@
+// The clock window when the sound server fails: gone at start, killed between presses or
+// in the middle of a click, and started again.
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "../sound/recording.h"
+#include "platform/wave_player.h"
+#include "ui/main_window.h"
+
+using tempolino::ClockForm;
+using tempolino::Side;
+
+namespace {
+
+// Everything the process writes to standard error while it lives.
+class CapturedStderr {
+public:
+    CapturedStderr() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    ~CapturedStderr() { Release(); }
+    QByteArray Release() {
+        if (saved_ < 0) return {};
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        QByteArray text;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+class SoundFaultsTest : public QObject {
+    Q_OBJECT
+
+    QPointer<ClockForm> form;
+
+    void Press(const char* where, Qt::MouseButton button) {
+        QTest::mouseClick(form->findChild<QWidget*>(where), button);
+    }
+    QString Face(const char* name) { return form->findChild<QLabel*>(name)->text(); }
+
+private slots:
+    void init() {
+        form = new ClockForm;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    }
+    void cleanup() { delete form; }
+
+    // Run by its own CTest entry with no server to be found.
+    void noServerAtStartIsSilentAndTheClockWorks() {
+        if (!qEnvironmentVariable("PULSE_SERVER").contains("nonexistent")) QSKIP("run by CTest without a server");
+        CapturedStderr captured;
+        delete form;
+        form = new ClockForm;
+        form->show();
+        Press("LeftTime1", Qt::LeftButton);
+        form->Timer2_Timer();
+        Press("righttime1", Qt::RightButton);
+        form->Timer1_Timer();
+        Press("Message", Qt::MiddleButton);
+        platform::WaitForPlayerIdle();
+        const QByteArray printed = captured.Release();
+        QCOMPARE(form->Clock().RunningSide, Side::Left);
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
+        QCOMPARE(platform::PlayerStatus().handed, 3ul);
+        QCOMPARE(platform::PlayerStatus().played, 0ul);
+        QCOMPARE(printed, QByteArray());
+    }
+
+    void serverKilledAndBack_data() {
+        QTest::addColumn<bool>("duringClick");
+        QTest::newRow("killed between presses") << false;
+        QTest::newRow("killed during a click") << true;
+    }
+    void serverKilledAndBack() {
+        if (qEnvironmentVariable("PULSE_SERVER").contains("nonexistent")) QSKIP("needs the test server");
+        QFETCH(bool, duringClick);
+        Press("LeftTime1", Qt::LeftButton);
+        if (!duringClick) {
+            platform::WaitForPlayerIdle();
+            QTest::qWait(300);
+        }
+        QVERIFY(testing_audio::PulseServer("stop"));
+
+        // Without a server: presses still switch and ticks still count.
+        Press("righttime1", Qt::RightButton);
+        form->Timer1_Timer();
+        Press("Message", Qt::LeftButton);
+        form->Timer2_Timer();
+        QCOMPARE(form->Clock().RunningSide, Side::Right);
+        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
+        platform::WaitForPlayerIdle();
+
+        QVERIFY(testing_audio::PulseServer("start"));
+        testing_audio::Recording recording;
+        Press("righttime1", Qt::RightButton);
+        platform::WaitForPlayerIdle();
+        QTest::qWait(400);
+        const auto samples = recording.Stop();
+        QCOMPARE(form->Clock().RunningSide, Side::Left);
+        QCOMPARE(testing_audio::Onsets(samples).size(), std::size_t{1});
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SoundFaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_sound_faults.moc"
