@@ -144,6 +144,7 @@ private:
         lock.unlock();
         CloseDevice();
         ShutDownAudio();
+        SDL_TLSCleanup();  // SDL did not start this thread, so it will not clean up after it
     }
 
     // Runs on the worker only, as do all SDL audio calls below.
