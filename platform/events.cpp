@@ -25,13 +25,15 @@ void RunInOrder(QObject* context, std::function<void()> handler) {
     waiting.push_back({context, std::move(handler)});
     if (running) return;
     running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
     // A loop, not recursion: a flood of input waits in the queue, never on the stack.
     while (!waiting.empty()) {
         Waiting next = std::move(waiting.front());
         waiting.pop_front();
         if (next.context) next.handler();
     }
-    running = false;
 }
 
 }  // namespace platform
