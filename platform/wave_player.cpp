@@ -52,7 +52,7 @@ std::optional<Clip> Decode(std::span<const std::byte> image) {
 // With no sound server, SDL falls back to ALSA, whose library reports every failed
 // device lookup on standard error. Those messages mean nothing to a player of the clock,
 // so they are dropped: the program stays silent instead, as it does for any other audio
-// failure. The library is looked up only if it is already there; nothing is linked.
+// failure. The library is opened by name at run time, so nothing extra is linked.
 void NoAlsaMessages(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietenAlsa() {

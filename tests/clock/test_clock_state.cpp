@@ -37,6 +37,14 @@ Clock ClockIn(Side side) {
     return clock;
 }
 
+void ExpectStoppedAtZero(const ClockState& clock) {
+    EXPECT_EQ(clock.RunningSide, Side::None);
+    EXPECT_EQ(clock.LeftCount, 0);
+    EXPECT_EQ(clock.RightCount, 0);
+    EXPECT_EQ(clock.LeftTime1, "00:00");
+    EXPECT_EQ(clock.righttime1, "00:00");
+}
+
 const char* Name(Side s) { return s == Side::None ? "stopped" : s == Side::Left ? "left" : "right"; }
 
 }  // namespace
@@ -57,11 +65,7 @@ TEST(ClockState, StartsStoppedAtZero) {
     clock.LeftCount = 5;
     clock.RightCount = 9;
     clock.Start();
-    EXPECT_EQ(clock.RunningSide, Side::None);
-    EXPECT_EQ(clock.LeftCount, 0);
-    EXPECT_EQ(clock.RightCount, 0);
-    EXPECT_EQ(clock.LeftTime1, "00:00");
-    EXPECT_EQ(clock.righttime1, "00:00");
+    ExpectStoppedAtZero(clock);
 }
 
 // Every press clicks once; only codes 1 and 2 switch, whatever the old state and the
@@ -192,11 +196,7 @@ TEST(ClockState, ResetStopsAndClearsFromEveryState) {
         Clock clock = ClockIn(side);
         clock.TickBoth(75);
         clock.Command1_Click();
-        EXPECT_EQ(clock.RunningSide, Side::None);
-        EXPECT_EQ(clock.LeftCount, 0);
-        EXPECT_EQ(clock.RightCount, 0);
-        EXPECT_EQ(clock.LeftTime1, "00:00");
-        EXPECT_EQ(clock.righttime1, "00:00");
+        ExpectStoppedAtZero(clock);
         EXPECT_EQ(clock.clicks, 0);
 
         clock.TickBoth(3);  // nothing runs until the next press
