@@ -183,8 +183,6 @@ private:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, &obtained, 0);
         if (device_ == 0) return false;
         deviceSpec_ = spec;
-        std::lock_guard lock(mutex_);
-        ++counters_.deviceOpens;
         return true;
     }
 

@@ -25,7 +25,6 @@ struct PlayerCounters {
     unsigned long handed = 0;        // images handed over by sndPlaySound
     unsigned long played = 0;        // images queued on an open device
     unsigned long dropped = 0;       // images that found no audio output
-    unsigned long deviceOpens = 0;   // audio devices opened
     bool deviceOpen = false;         // whether a device (an audio stream) is open now
 };
 PlayerCounters PlayerStatus();

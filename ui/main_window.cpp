@@ -45,11 +45,11 @@ ClockForm::ClockForm() {
     setTabOrder(Command1, Command2);
     Command1->setFocus();
 
-    mouseDown_ = new platform::MouseDown(this);
-    mouseDown_->Watch(this, [this](auto... args) { Form_MouseDown(args...); });
-    mouseDown_->Watch(LeftTime1, [this](auto... args) { LeftTime1_MouseDown(args...); });
-    mouseDown_->Watch(righttime1, [this](auto... args) { righttime1_MouseDown(args...); });
-    mouseDown_->Watch(Message, [this](auto... args) { Message_MouseDown(args...); });
+    auto* mouseDown = new platform::MouseDown(this);
+    mouseDown->Watch(this, [this](auto... args) { Form_MouseDown(args...); });
+    mouseDown->Watch(LeftTime1, [this](auto... args) { LeftTime1_MouseDown(args...); });
+    mouseDown->Watch(righttime1, [this](auto... args) { righttime1_MouseDown(args...); });
+    mouseDown->Watch(Message, [this](auto... args) { Message_MouseDown(args...); });
     connect(Command1, &QPushButton::clicked, this,
             [this] { platform::RunInOrder(this, [this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this,

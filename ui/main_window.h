@@ -11,7 +11,6 @@ class QLabel;
 
 namespace platform {
 class FixedRateTimer;
-class MouseDown;
 class PushButton;
 class ScreenSaverInhibitor;
 }  // namespace platform
@@ -50,7 +49,6 @@ private:
     QLabel* Message;
     platform::FixedRateTimer* Timer1;
     platform::FixedRateTimer* Timer2;
-    platform::MouseDown* mouseDown_;
     platform::ScreenSaverInhibitor* keepAwake_;
 };
 
