@@ -1,6 +1,6 @@
 #!/bin/sh
 # Start-up and footprint of the clock beside a baseline (an empty Qt Widgets window), on a
-# private X server and a private PulseAudio server, in one run.
+# private X server, session bus and PulseAudio server, as on a desktop, in one run.
 # Usage: startup_footprint.sh BUILD_DIR [RUNS]
 set -eu
 build=$(cd "$1" && pwd)
@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 pulse="$here/../tests/sound/pulse_server.sh"
+bus="$here/../tests/ui/session_bus.sh"
+export TEMPOLINO_BUS_DIR="$work/bus"
 
 display=:$((90 + $$ % 9))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -16,24 +18,24 @@ xvfb=$!
 cleanup() {
     kill "$xvfb" 2>/dev/null || true
     "$pulse" stop >/dev/null 2>&1 || true
+    "$bus" stop >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 export DISPLAY="$display"
 "$pulse" start
+# Without a session bus, Qt would start one through dbus-launch during start-up.
+"$bus" start
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$TEMPOLINO_BUS_DIR/socket"
 export PULSE_SINK=tempolino_test
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Starts PROGRAM and waits until a window titled TITLE is mapped; sets $elapsed to the
+# Starts PROGRAM and waits until the server maps its window; sets $elapsed to the
 # milliseconds that took and $pid to the running program.
 time_to_window() {
-    start=$(now_ms)
-    "$1" >/dev/null 2>&1 &
-    pid=$!
-    while ! xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.002; done
-    elapsed=$(( $(now_ms) - start ))
+    set -- $("$build/time_to_map" "$1")
+    elapsed=$1
+    pid=$2
 }
 
 switches() {  # context switches of all threads of process $1 so far
@@ -43,15 +45,15 @@ switches() {  # context switches of all threads of process $1 so far
 
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-measure() {  # name program title
+measure() {  # name program
     times=""
     for _ in $(seq 1 "$runs"); do
-        time_to_window "$2" "$3"
+        time_to_window "$2"
         times="$times $elapsed"
         kill "$pid"; wait "$pid" 2>/dev/null || true
     done
     startup=$(echo $times | tr ' ' '\n' | median)
-    time_to_window "$2" "$3"
+    time_to_window "$2"
     sleep 3
     rss=$(awk '/^VmRSS/ {print $2}' /proc/"$pid"/status)
     before=$(switches "$pid")
@@ -63,9 +65,9 @@ measure() {  # name program title
     eval "startup_$1=$startup rss_$1=$rss"
 }
 
-measure baseline "$build/empty_window" Baseline
+measure baseline "$build/empty_window"
 kill "$pid"; wait "$pid" 2>/dev/null || true
-measure tempolino "$build/tempolino" Tempolino
+measure tempolino "$build/tempolino"
 
 # A click, then the stream it used should be gone within 2 s.
 window=$(xdotool search --onlyvisible --name '^Tempolino$' | head -1)
