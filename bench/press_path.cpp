@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     const platform::PlayerCounters player = platform::PlayerStatus();
 
     std::sort(times.begin(), times.end());
-    auto at = [&](double q) { return times[std::min(times.size() - 1, std::size_t(q * times.size()))]; };
+    auto at = [&](double q) {
+        return times[std::min(times.size() - 1, std::size_t(q * times.size()))];
+    };
     std::printf("press_first_us %.1f\n", first);
     std::printf("press_median_us %.1f\n", at(0.5));
     std::printf("press_p99_us %.1f\n", at(0.99));

@@ -27,9 +27,12 @@ int main(int argc, char** argv) {
     int blockMs = 0;
     bool load = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--block-ms") && i + 1 < argc) blockMs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--load")) load = true;
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--block-ms") && i + 1 < argc)
+            blockMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--load"))
+            load = true;
     }
     QApplication app(argc, argv);
 
@@ -51,7 +54,8 @@ int main(int argc, char** argv) {
     std::vector<double> lateness;
     QObject::connect(timer1, &platform::FixedRateTimer::Timer, [&] {
         lateness.push_back(
-            std::chrono::duration<double, std::milli>(timer1->FiredAt() - timer1->DueTime()).count());
+            std::chrono::duration<double, std::milli>(timer1->FiredAt() - timer1->DueTime())
+                .count());
     });
 
     // Start the left clock as a right-button press on the right face would.
@@ -60,9 +64,8 @@ int main(int argc, char** argv) {
     const auto pressedAt = Clock::now();
 
     if (blockMs > 0) {
-        QTimer::singleShot(3200, [blockMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(blockMs));
-        });
+        QTimer::singleShot(
+            3200, [blockMs] { std::this_thread::sleep_for(std::chrono::milliseconds(blockMs)); });
     }
     QTimer::singleShot(seconds * 1000 + 500, &app, [&] {
         // Whole periods of Timer1 that fell due between the press and now.
@@ -75,7 +78,11 @@ int main(int argc, char** argv) {
         const long long delivered = timer1->Delivered() - ticksBeforePress;
         std::vector<double> sorted = lateness;
         std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))]; };
+        auto at = [&](double q) {
+            return sorted.empty()
+                       ? 0.0
+                       : sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))];
+        };
         const char* run = load ? "loaded" : blockMs > 0 ? "blocked" : "idle";
         std::printf("ticks_%s_count %lld\n", run, static_cast<long long>(form->Clock().LeftCount));
         std::printf("ticks_%s_whole_seconds_elapsed %lld\n", run, due);

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
         const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
         free(event);
         if (mapped) {
-            const double ms = std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             std::printf("%.1f %d\n", ms, static_cast<int>(pid));
             xcb_disconnect(x);
             return 0;

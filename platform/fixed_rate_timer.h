@@ -14,7 +14,7 @@ namespace platform {
 // is delivered late, one per pass of the loop, until it has caught up.
 class FixedRateTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit FixedRateTimer(QObject* parent);
@@ -27,10 +27,10 @@ public:
     // When the tick being delivered (or the last one) was taken off the event loop.
     Clock::time_point FiredAt() const { return firedAt_; }
 
-signals:
+  signals:
     void Timer();
 
-private:
+  private:
     void Fire();
     void ArmForNext();
 

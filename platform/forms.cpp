@@ -26,8 +26,8 @@ float PixelsToTwips(qreal pixels, qreal dpi) {
 
 QFont StandInFont(const QString& face, qreal points, bool bold) {
     const bool serif = face.contains(QLatin1String("Times"));
-    const QString standIn = serif ? QStringLiteral("Liberation Serif")
-                                  : QStringLiteral("Liberation Sans");
+    const QString standIn =
+        serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans");
     QFont font;
     // Qt tries the families in order against the installed fonts before it asks fontconfig
     // for substitutes (which would answer "MS Sans Serif" with a much wider face), so the

@@ -1,8 +1,8 @@
 // Mouse-down events with the button code, shift state and position the handlers expect.
 #pragma once
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 
@@ -25,14 +25,14 @@ using MouseDownHandler = std::function<void(std::int16_t, std::int16_t, float, f
 // right and middle are not delivered.
 class MouseDown : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MouseDown(QObject* parent);
     void Watch(QWidget* widget, MouseDownHandler handler);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QHash<QObject*, MouseDownHandler> handlers_;
 };
 

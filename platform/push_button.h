@@ -8,10 +8,10 @@ namespace platform {
 
 class PushButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     PushButton(const QString& caption, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     // A right or middle press on a button is not a press anywhere else: it is swallowed
     // here instead of travelling on to the window beneath.

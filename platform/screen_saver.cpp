@@ -44,8 +44,8 @@ void ScreenSaverInhibitor::Sync() {
         bus.send(release);
         cookie_.reset();
     } else if (wanted_ && !cookie_) {
-        QDBusMessage inhibit = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                              QStringLiteral("Inhibit"));
+        QDBusMessage inhibit =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
         inhibit << application_ << reason_;
         inhibit.setAutoStartService(false);
         asking_ = true;

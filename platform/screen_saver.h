@@ -10,7 +10,7 @@ namespace platform {
 
 class ScreenSaverInhibitor : public QObject {
     Q_OBJECT
-public:
+  public:
     ScreenSaverInhibitor(QString application, QString reason, QObject* parent);
     ~ScreenSaverInhibitor() override;
 
@@ -18,14 +18,14 @@ public:
     // calls never wait for the bus. With no session bus or no such service, nothing happens.
     void SetInhibited(bool on);
 
-private:
+  private:
     void Sync();
 
     QString application_;
     QString reason_;
     bool wanted_ = false;
-    bool asking_ = false;           // an Inhibit call is on its way
-    std::optional<uint> cookie_;    // what the service handed back for the inhibition held
+    bool asking_ = false;         // an Inhibit call is on its way
+    std::optional<uint> cookie_;  // what the service handed back for the inhibition held
 };
 
 }  // namespace platform

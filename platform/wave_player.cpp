@@ -75,7 +75,7 @@ bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
 }
 
 class Player {
-public:
+  public:
     Player() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tempolino");
@@ -115,7 +115,7 @@ public:
         idle_.wait(lock, [this] { return done_ == counters_.handed; });
     }
 
-private:
+  private:
     void Run() {
         std::unique_lock lock(mutex_);
         while (true) {
@@ -149,9 +149,8 @@ private:
 
     // Runs on the worker only, as do all SDL audio calls below.
     bool Start(const Clip& clip) {
-        if (device_ != 0 &&
-            (!SameFormat(deviceSpec_, clip.spec) ||
-             SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED)) {
+        if (device_ != 0 && (!SameFormat(deviceSpec_, clip.spec) ||
+                             SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED)) {
             // A lost device usually means the audio server went away: start over with a
             // fresh connection, which finds the server again once it is back.
             const bool lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;

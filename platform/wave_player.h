@@ -22,10 +22,10 @@ bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
 // What the worker has done so far, for tests and benchmarks.
 struct PlayerCounters {
-    unsigned long handed = 0;        // images handed over by sndPlaySound
-    unsigned long played = 0;        // images queued on an open device
-    unsigned long dropped = 0;       // images that found no audio output
-    bool deviceOpen = false;         // whether a device (an audio stream) is open now
+    unsigned long handed = 0;   // images handed over by sndPlaySound
+    unsigned long played = 0;   // images queued on an open device
+    unsigned long dropped = 0;  // images that found no audio output
+    bool deviceOpen = false;    // whether a device (an audio stream) is open now
 };
 PlayerCounters PlayerStatus();
 

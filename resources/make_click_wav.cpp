@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     double peak = 0.0;
     for (int n = 0; n < kSamples; ++n) {
         noise = noise * 1664525u + 1013904223u;
-        const double white = static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+        const double white =
+            static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) * 2 - 1;
         const double t = static_cast<double>(n) / kRate;
         const double ring = std::sin(2 * kPi * 1600.0 * t + 0.5 * kPi);
         raw[n] = Envelope(t * 1000.0) * (0.8 * ring + 0.2 * white);

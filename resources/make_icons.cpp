@@ -46,8 +46,8 @@ void Put32(QByteArray& out, quint32 v) {
 // One 4-bit image with its transparency mask, in the layout .ico files use.
 QByteArray Ico(const QImage& image) {
     const int size = 32;
-    const int xorRow = size / 2;   // 4 bits a pixel
-    const int andRow = size / 8;   // 1 bit a pixel, rows already a multiple of 4 bytes
+    const int xorRow = size / 2;  // 4 bits a pixel
+    const int andRow = size / 8;  // 1 bit a pixel, rows already a multiple of 4 bytes
     const quint32 imageBytes = 40 + 16 * 4 + size * xorRow + size * andRow;
 
     QByteArray out;
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PAWN.xpm OUT.png OUT.ico\n", argv[0]);
         return 2;
     }
-    const QImage image = QImage(QString::fromLocal8Bit(argv[1]), "XPM")
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        QImage(QString::fromLocal8Bit(argv[1]), "XPM").convertToFormat(QImage::Format_ARGB32);
     if (image.size() != QSize(32, 32)) {
         std::fprintf(stderr, "%s: not a 32 x 32 image\n", argv[1]);
         return 1;

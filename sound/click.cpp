@@ -14,8 +14,8 @@ void PlayClick(std::int16_t ResourceNumber) {
     const auto resource = platform::LoadResource(ResourceNumber, "WAVE");
     std::vector<std::byte> previous(resource.begin(), resource.end());
     std::swap(ClickSound, previous);
-    platform::sndPlaySound(ClickSound, platform::SND_ASYNC | platform::SND_NODEFAULT |
-                                           platform::SND_MEMORY);
+    platform::sndPlaySound(ClickSound,
+                           platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY);
     previous = {};  // the old image goes only now that the player has the new one
     platform::DoEvents();
 }

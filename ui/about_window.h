@@ -10,14 +10,14 @@ namespace tempolino {
 
 class AboutForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     AboutForm();
 
     // Shows the one About and Help window without blocking the caller: creates it if none
     // is open (so it opens in its initial state), else brings the open one to the front.
     static AboutForm* ShowSingle();
 
-private:
+  private:
     QLabel* Picture1;
     QLabel* Label2;
     QLabel* Label3;

@@ -56,8 +56,8 @@ ClockForm::ClockForm() {
             [this] { platform::RunInOrder(this, [this] { Command2_Click(); }); });
 
     clock_.PlayClick = [] { Module1::PlayClick(kClickResource); };
-    keepAwake_ = new platform::ScreenSaverInhibitor(
-        QStringLiteral("Tempolino"), QStringLiteral("A clock is running"), this);
+    keepAwake_ = new platform::ScreenSaverInhibitor(QStringLiteral("Tempolino"),
+                                                    QStringLiteral("A clock is running"), this);
 
     Timer1 = new platform::FixedRateTimer(this);
     Timer2 = new platform::FixedRateTimer(this);

@@ -19,7 +19,7 @@ namespace tempolino {
 
 class ClockForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     ClockForm();
 
     const ClockState& Clock() const { return clock_; }
@@ -35,7 +35,7 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
 
-private:
+  private:
     // The body shared by the four mouse-down handlers: a press that ends a move.
     void PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y);
     // A running clock keeps the screen awake; a stopped one lets it blank.

@@ -45,15 +45,25 @@ void ExpectStoppedAtZero(const ClockState& clock) {
     EXPECT_EQ(clock.righttime1, "00:00");
 }
 
-const char* Name(Side s) { return s == Side::None ? "stopped" : s == Side::Left ? "left" : "right"; }
+const char* Name(Side s) {
+    return s == Side::None ? "stopped" : s == Side::Left ? "left" : "right";
+}
 
 }  // namespace
 
 TEST(ClockText, WorkedValues) {
     const std::vector<std::pair<Count, std::string>> cases{
-        {0, "00:00"},       {7, "00:07"},        {59, "00:59"},         {60, "01:00"},
-        {599, "09:59"},     {600, "10:00"},      {99 * 60 + 59, "99:59"}, {100 * 60, "100:00"},
-        {32767, "546:07"},  {32768, "546:08"},   {65536, "1092:16"},
+        {0, "00:00"},
+        {7, "00:07"},
+        {59, "00:59"},
+        {60, "01:00"},
+        {599, "09:59"},
+        {600, "10:00"},
+        {99 * 60 + 59, "99:59"},
+        {100 * 60, "100:00"},
+        {32767, "546:07"},
+        {32768, "546:08"},
+        {65536, "1092:16"},
         {Count{1} << 40, "18325193796:16"},
     };
     for (const auto& [count, text] : cases) EXPECT_EQ(ClockText(count), text) << count;
@@ -75,8 +85,9 @@ TEST(ClockState, PressSwitchesByButtonFromEveryState) {
         std::int16_t button;
         const char* what;
     };
-    const std::vector<Row> buttons{{1, "left"}, {2, "right"}, {4, "middle"}, {0, "none"},
-                                   {3, "left+right"}, {8, "x1"}, {255, "odd"}, {-1, "negative"}};
+    const std::vector<Row> buttons{{1, "left"},  {2, "right"},      {4, "middle"},
+                                   {0, "none"},  {3, "left+right"}, {8, "x1"},
+                                   {255, "odd"}, {-1, "negative"}};
     const std::vector<std::int16_t> shifts{0, 1, 2, 4, 7};
     for (Side before : {Side::None, Side::Left, Side::Right}) {
         for (const Row& row : buttons) {

@@ -8,7 +8,7 @@
 // The timer on its own, at a tenth of the clock's interval so the test stays short.
 class FixedRateTimerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void ticksThatFellDueWhileBlockedAreDeliveredLate() {
         using std::chrono::milliseconds;
         platform::FixedRateTimer timer(nullptr);

@@ -12,7 +12,7 @@ namespace testing_audio {
 inline constexpr int kRate = 8000;  // recorded as 16-bit mono at this rate
 
 class Recording {
-public:
+  public:
     Recording();  // starts recording at once
     ~Recording();
     Recording(const Recording&) = delete;
@@ -22,7 +22,7 @@ public:
     // something plays, so sounds come back to back, without the silences between them.
     std::vector<std::int16_t> Stop();
 
-private:
+  private:
     std::string path_;
     pid_t pid_ = -1;
 };

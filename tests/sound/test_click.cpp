@@ -22,7 +22,8 @@ using testing_audio::Recording;
 
 namespace {
 
-constexpr std::uint32_t kFlags = platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY;
+constexpr std::uint32_t kFlags =
+    platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY;
 constexpr std::size_t kMs = testing_audio::kRate / 1000;
 
 // Lets the worker finish with everything handed to it and the sound run out.
@@ -67,9 +68,10 @@ TEST(PlayClick, IsHeardOnceAndKeepsTheImageItPlayed) {
     EXPECT_EQ(Module1::ClickSound, ClickImage());
     EXPECT_EQ(Onsets(samples).size(), 1u);
     EXPECT_GT(Peak(samples), 0.5);
-    std::printf("[ figures ] first PlayClick %.3f ms; peak of the recorded click %.3f of full "
-                "scale (%.1f dBFS); %zu samples recorded\n",
-                first, Peak(samples), 20 * std::log10(Peak(samples)), samples.size());
+    std::printf(
+        "[ figures ] first PlayClick %.3f ms; peak of the recorded click %.3f of full "
+        "scale (%.1f dBFS); %zu samples recorded\n",
+        first, Peak(samples), 20 * std::log10(Peak(samples)), samples.size());
 }
 
 TEST(PlayClick, ReturnsBeforeTheSoundEnds) {
@@ -101,7 +103,7 @@ TEST(PlayClick, SecondClickCutsOffTheFirstAndSoundsInFull) {
     const auto onsets = Onsets(samples);
     ASSERT_EQ(onsets.size(), 2u) << samples.size() << " samples";
     const std::size_t gap = onsets[1] - onsets[0];
-    EXPECT_GE(gap, 30 * kMs);  // the first sounded for a while...
+    EXPECT_GE(gap, 30 * kMs);   // the first sounded for a while...
     EXPECT_LT(gap, 100 * kMs);  // ...and was cut short of its 111 ms
     // The second click's tail: still sounding a third of the way in, quiet by its end.
     EXPECT_GT(Peak(samples, onsets[1] + 30 * kMs, onsets[1] + 40 * kMs), 0.01);

@@ -43,7 +43,7 @@ class AboutWindowTest : public QObject {
         return open.size() == 1 ? open.first() : nullptr;
     }
 
-private slots:
+  private slots:
     void init() {
         form = new ClockForm;
         form->show();
@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(about->size(), QSize(394, 459));
         QCOMPARE(about->minimumSize(), about->maximumSize());
         QVERIFY(about->windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(about->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(!about->windowIcon().isNull());
         QVERIFY(!about->isModal());
     }
@@ -74,19 +75,30 @@ private slots:
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Picture1") << "Picture1" << QRect(32, 8, 33, 33) << 0.0 << false << QString();
-        QTest::newRow("Label2") << "Label2" << QRect(88, 8, 249, 33) << 8.25 << true << "Tempolino 1.1";
+        QTest::newRow("Picture1") << "Picture1" << QRect(32, 8, 33, 33) << 0.0 << false
+                                  << QString();
+        QTest::newRow("Label2") << "Label2" << QRect(88, 8, 249, 33) << 8.25 << true
+                                << "Tempolino 1.1";
         QTest::newRow("Label3") << "Label3" << QRect(88, 40, 265, 33) << 8.25 << true << QString();
         QTest::newRow("Label1(4)") << "Label1(4)" << QRect(8, 104, 385, 49) << 12.0 << false
-            << "This program is intended to use to count time for a chess game.  It works the way a chess clock works.  ";
-        QTest::newRow("Label1(0)") << "Label1(0)" << QRect(8, 160, 385, 65) << 12.0 << false
-            << "Clicking the left mouse button indicates that the left player has moved and the left clock will stop counting and the right clock will begin counting.";
-        QTest::newRow("Label1(1)") << "Label1(1)" << QRect(8, 232, 385, 65) << 12.0 << false
-            << "Clicking the right mouse button indicates that the right player has moved and the right clock will stop counting and the left clock will begin counting.";
-        QTest::newRow("Label1(2)") << "Label1(2)" << QRect(8, 304, 385, 65) << 12.0 << false
-            << "Reset Clock button will reset the time back to 00:00 for both clocks.  The game will start when either the left or the right mouse buttons is clicked.";
-        QTest::newRow("Label1(3)") << "Label1(3)" << QRect(8, 376, 385, 65) << 12.0 << true
-            << "Warning:  The mouse cursor must be inside the tempolino interface (program) for the mouse clicks to be recorded by the program";
+                                   << "This program is intended to use to count time for a chess "
+                                      "game.  It works the way a chess clock works.  ";
+        QTest::newRow("Label1(0)")
+            << "Label1(0)" << QRect(8, 160, 385, 65) << 12.0 << false
+            << "Clicking the left mouse button indicates that the left player has moved and the "
+               "left clock will stop counting and the right clock will begin counting.";
+        QTest::newRow("Label1(1)")
+            << "Label1(1)" << QRect(8, 232, 385, 65) << 12.0 << false
+            << "Clicking the right mouse button indicates that the right player has moved and the "
+               "right clock will stop counting and the left clock will begin counting.";
+        QTest::newRow("Label1(2)")
+            << "Label1(2)" << QRect(8, 304, 385, 65) << 12.0 << false
+            << "Reset Clock button will reset the time back to 00:00 for both clocks.  The game "
+               "will start when either the left or the right mouse buttons is clicked.";
+        QTest::newRow("Label1(3)")
+            << "Label1(3)" << QRect(8, 376, 385, 65) << 12.0 << true
+            << "Warning:  The mouse cursor must be inside the tempolino interface (program) for "
+               "the mouse clicks to be recorded by the program";
     }
     void objects() {
         QFETCH(QString, name);
@@ -116,8 +128,9 @@ private slots:
             QCOMPARE(label->text(), text);
         }
         // Everything shows: the wrapped text fits inside its box.
-        const QRect needed = QFontMetrics(label->font()).boundingRect(
-            QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
         QVERIFY2(needed.height() <= label->height(), qPrintable(QString::number(needed.height())));
     }
 
@@ -146,7 +159,8 @@ private slots:
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
         // The window's own timers: the next tick comes within a second.
-        QTRY_COMPARE_WITH_TIMEOUT(form->findChild<QLabel*>("LeftTime1")->text(), QStringLiteral("00:01"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(form->findChild<QLabel*>("LeftTime1")->text(),
+                                  QStringLiteral("00:01"), 2500);
         QCOMPARE(form->findChild<QLabel*>("righttime1")->text(), QStringLiteral("00:00"));
     }
 

@@ -5,7 +5,7 @@
 
 class IdentityTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void namesTheProgramToTheDesktop() {
         tempolino::ApplyIdentity();
         QCOMPARE(QGuiApplication::applicationName(), QStringLiteral("tempolino"));

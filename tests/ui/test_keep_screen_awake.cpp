@@ -26,11 +26,11 @@ void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString& mes
 class ScreenSaverRecorder : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
+  public:
     QStringList calls;
     uint nextCookie = 41;
 
-public slots:
+  public slots:
     uint Inhibit(const QString& application, const QString& reason) {
         calls << QStringLiteral("Inhibit %1 / %2 -> %3").arg(application, reason).arg(++nextCookie);
         return nextCookie;
@@ -56,7 +56,7 @@ class KeepScreenAwakeTest : public QObject {
         return recorder.calls;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         qInstallMessageHandler(CountWarnings);
         if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains("nonexistent")) return;

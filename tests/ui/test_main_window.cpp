@@ -1,5 +1,7 @@
 // The clock window on Qt's offscreen platform, driven as a person would: presses on the
 // window, clicks and keys on its buttons. Ticks are driven directly.
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,7 +9,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-#include <qpa/qwindowsysteminterface.h>
 #include <chrono>
 #include <thread>
 
@@ -45,8 +46,8 @@ QPoint PointAt96Dpi(const QString& where) {
 QPoint PointOn(const QString& where, int dpi) { return PointAt96Dpi(where) * (dpi / 96.0); }
 
 void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
-                                                                   : Qt::NoButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
         window, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
 }
@@ -77,10 +78,11 @@ class MainWindowTest : public QObject {
     QString Face(const char* name) { return Child<QLabel>(name)->text(); }
     void Click(const QString& where, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(form->windowHandle(), button, modifiers, PointOn(where, form->logicalDpiY()));
+        QTest::mouseClick(form->windowHandle(), button, modifiers,
+                          PointOn(where, form->logicalDpiY()));
     }
 
-private slots:
+  private slots:
     void init() {
         form = new ClockForm;
         form->show();
@@ -110,11 +112,16 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("left face") << "LeftTime1" << QRect(0, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("right face") << "righttime1" << QRect(424, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("Reset Clock") << "Command1" << QRect(328, 40, 81, 49) << "Liberation Sans" << 12.0 << true;
-        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "Liberation Sans" << 12.0 << true;
-        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "Liberation Sans" << 12.0 << false;
+        QTest::newRow("left face")
+            << "LeftTime1" << QRect(0, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("right face")
+            << "righttime1" << QRect(424, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("Reset Clock")
+            << "Command1" << QRect(328, 40, 81, 49) << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "Liberation Sans" << 12.0
+                              << true;
+        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "Liberation Sans"
+                                 << 12.0 << false;
     }
     void objectsAreWhereTheyBelong() {
         if (form->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
@@ -139,9 +146,12 @@ private slots:
         auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
         QCOMPARE(form->size(), QSize(px(11100), px(3345)));
         QCOMPARE(Child<QWidget>("righttime1")->geometry(), QRect(px(6360), 0, px(4695), px(2175)));
-        QCOMPARE(Child<QWidget>("Command1")->geometry(), QRect(px(4920), px(600), px(1215), px(735)));
-        QCOMPARE(Child<QWidget>("Message")->geometry(), QRect(px(3120), px(2280), px(7935), px(975)));
-        QCOMPARE(QFontInfo(Child<QWidget>("LeftTime1")->font()).pixelSize(), qRound(99.75 * dpi / 72));
+        QCOMPARE(Child<QWidget>("Command1")->geometry(),
+                 QRect(px(4920), px(600), px(1215), px(735)));
+        QCOMPARE(Child<QWidget>("Message")->geometry(),
+                 QRect(px(3120), px(2280), px(7935), px(975)));
+        QCOMPARE(QFontInfo(Child<QWidget>("LeftTime1")->font()).pixelSize(),
+                 qRound(99.75 * dpi / 72));
     }
 
     void labelsAreLeftTopWrappedAndTakeNoFocus() {
@@ -172,8 +182,8 @@ private slots:
         auto* reset = Child<QPushButton>("Command1");
         const QFontMetrics buttonMetrics(reset->font());
         const QRect inside = reset->rect().adjusted(2, 2, -2, -2);
-        const QRect text = buttonMetrics.boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap,
-                                                      "Reset Clock");
+        const QRect text =
+            buttonMetrics.boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap, "Reset Clock");
         QVERIFY(inside.contains(text));
         QCOMPARE(qRound(double(text.height()) / buttonMetrics.lineSpacing()), 2);
         QVERIFY(buttonMetrics.horizontalAdvance("Reset Clock") > inside.width());
@@ -186,8 +196,9 @@ private slots:
         QCOMPARE(Child<QPushButton>("Command2")->text(), QStringLiteral("Help"));
         QCOMPARE(form->Clock().RunningSide, Side::None);
         const QString message = Face("Message");
-        QVERIFY(std::any_of(tempolino::kOpeningMessages.begin(), tempolino::kOpeningMessages.end(),
-                            [&](std::string_view m) { return message == QString::fromUtf8(m.data(), m.size()); }));
+        QVERIFY(std::any_of(
+            tempolino::kOpeningMessages.begin(), tempolino::kOpeningMessages.end(),
+            [&](std::string_view m) { return message == QString::fromUtf8(m.data(), m.size()); }));
         QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Command1"));
     }
 
@@ -196,15 +207,24 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<Side>("running");
-        const QStringList places{"LeftTime1", "righttime1", "Message", "gap left of the buttons",
-                                 "gap under the buttons", "corner under the left face"};
+        const QStringList places{"LeftTime1",
+                                 "righttime1",
+                                 "Message",
+                                 "gap left of the buttons",
+                                 "gap under the buttons",
+                                 "corner under the left face"};
         for (const QString& where : places) {
             for (auto mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
                               Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
-                const QString m = mods == Qt::NoModifier ? "" : mods == Qt::ShiftModifier ? " +shift" : " +ctrl+alt";
-                QTest::addRow("%s, left%s", qPrintable(where), qPrintable(m)) << where << Qt::LeftButton << mods << Side::Right;
-                QTest::addRow("%s, right%s", qPrintable(where), qPrintable(m)) << where << Qt::RightButton << mods << Side::Left;
-                QTest::addRow("%s, middle%s", qPrintable(where), qPrintable(m)) << where << Qt::MiddleButton << mods << Side::None;
+                const QString m = mods == Qt::NoModifier      ? ""
+                                  : mods == Qt::ShiftModifier ? " +shift"
+                                                              : " +ctrl+alt";
+                QTest::addRow("%s, left%s", qPrintable(where), qPrintable(m))
+                    << where << Qt::LeftButton << mods << Side::Right;
+                QTest::addRow("%s, right%s", qPrintable(where), qPrintable(m))
+                    << where << Qt::RightButton << mods << Side::Left;
+                QTest::addRow("%s, middle%s", qPrintable(where), qPrintable(m))
+                    << where << Qt::MiddleButton << mods << Side::None;
             }
         }
     }
@@ -228,7 +248,8 @@ private slots:
         for (const char* where : {"Command1", "Command2"}) {
             QTest::addRow("%s, right", where) << where << Qt::RightButton << false;
             QTest::addRow("%s, middle", where) << where << Qt::MiddleButton << false;
-            QTest::addRow("%s, left", where) << where << Qt::LeftButton << (QString(where) == "Command1");
+            QTest::addRow("%s, left", where)
+                << where << Qt::LeftButton << (QString(where) == "Command1");
         }
     }
     void buttonsAreNeverMoves() {
@@ -347,8 +368,9 @@ private slots:
 
     void tickWaitingDuringAPressGoesToTheSideThatRan() {
         Click("righttime1", Qt::RightButton);  // the left clock runs
-        QTimer::singleShot(0, form.data(), &ClockForm::Timer1_Timer);  // waiting when the press comes
-        Click("righttime1");  // left player moved
+        QTimer::singleShot(0, form.data(),
+                           &ClockForm::Timer1_Timer);  // waiting when the press comes
+        Click("righttime1");                           // left player moved
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(form->Clock().RunningSide, Side::Right);
     }

@@ -10,7 +10,7 @@
 
 class OpeningMessageTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void choiceFromTheDraw_data() {
         QTest::addColumn<float>("u");
         QTest::addColumn<int>("number");

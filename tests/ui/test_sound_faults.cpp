@@ -1,5 +1,7 @@
 // The clock window when the sound server fails: gone at start, killed between presses or
 // in the middle of a click, and started again.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -7,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 #include "../sound/recording.h"
 #include "platform/wave_player.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Everything the process writes to standard error while it lives.
 class CapturedStderr {
-public:
+  public:
     CapturedStderr() {
         std::fflush(stderr);
         saved_ = dup(2);
@@ -37,12 +38,13 @@ public:
         QByteArray text;
         std::rewind(file_);
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            text.append(buffer, n);
         std::fclose(file_);
         return text;
     }
 
-private:
+  private:
     int saved_ = -1;
     std::FILE* file_ = nullptr;
 };
@@ -59,7 +61,7 @@ class SoundFaultsTest : public QObject {
     }
     QString Face(const char* name) { return form->findChild<QLabel*>(name)->text(); }
 
-private slots:
+  private slots:
     void init() {
         form = new ClockForm;
         form->show();
@@ -69,7 +71,8 @@ private slots:
 
     // Run by its own CTest entry with no server to be found.
     void noServerAtStartIsSilentAndTheClockWorks() {
-        if (!qEnvironmentVariable("PULSE_SERVER").contains("nonexistent")) QSKIP("run by CTest without a server");
+        if (!qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"))
+            QSKIP("run by CTest without a server");
         CapturedStderr captured;
         delete form;
         form = new ClockForm;
@@ -95,7 +98,8 @@ private slots:
         QTest::newRow("killed during a click") << true;
     }
     void serverKilledAndBack() {
-        if (qEnvironmentVariable("PULSE_SERVER").contains("nonexistent")) QSKIP("needs the test server");
+        if (qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"))
+            QSKIP("needs the test server");
         QFETCH(bool, duringClick);
         Press("LeftTime1", Qt::LeftButton);
         if (!duringClick) {
