@@ -112,7 +112,7 @@ class Player {
 
     void WaitIdle() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return done_ == counters_.handed; });
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
     }
 
   private:
@@ -128,11 +128,12 @@ class Player {
             if (pending_) {
                 Clip clip = std::move(*pending_);
                 pending_.reset();
+                busy_ = true;
                 lock.unlock();
                 const bool played = Start(clip);
                 lock.lock();
+                busy_ = false;
                 ++(played ? counters_.played : counters_.dropped);
-                done_ = counters_.handed;
                 idle_.notify_all();
             } else {
                 lock.unlock();
@@ -142,30 +143,22 @@ class Player {
             counters_.deviceOpen = device_ != 0;
         }
         lock.unlock();
-        CloseDevice();
-        ShutDownAudio();
+        StartOver();
         SDL_TLSCleanup();  // SDL did not start this thread, so it will not clean up after it
     }
 
     // Runs on the worker only, as do all SDL audio calls below.
     bool Start(const Clip& clip) {
-        if (device_ != 0 && (!SameFormat(deviceSpec_, clip.spec) ||
-                             SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED)) {
-            // A lost device usually means the audio server went away: start over with a
-            // fresh connection, which finds the server again once it is back.
-            const bool lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
-            CloseDevice();
-            if (lost) ShutDownAudio();
-        }
+        if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) StartOver();
+        if (device_ != 0 && !SameFormat(deviceSpec_, clip.spec)) CloseDevice();
         if (device_ == 0 && !OpenDevice(clip.spec)) {
-            ShutDownAudio();
+            StartOver();
             return false;
         }
         SDL_PauseAudioDevice(device_, 1);
         SDL_ClearQueuedAudio(device_);
         if (SDL_QueueAudio(device_, clip.pcm.data(), static_cast<Uint32>(clip.pcm.size())) != 0) {
-            CloseDevice();
-            ShutDownAudio();
+            StartOver();
             return false;
         }
         SDL_PauseAudioDevice(device_, 0);
@@ -189,8 +182,7 @@ class Player {
     void Tend() {
         if (device_ == 0) return;
         if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
-            CloseDevice();
-            ShutDownAudio();
+            StartOver();
             return;
         }
         if (SDL_GetQueuedAudioSize(device_) > 0) {
@@ -208,7 +200,11 @@ class Player {
         drainedSince_.reset();
     }
 
-    void ShutDownAudio() {
+    // Drops the device and SDL's connection to the audio server. A device that failed or
+    // was lost usually means the server went away; the next click connects afresh, which
+    // finds the server again once it is back.
+    void StartOver() {
+        CloseDevice();
         if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
     }
@@ -218,7 +214,7 @@ class Player {
     std::condition_variable idle_;
     std::optional<Clip> pending_;
     bool stopping_ = false;
-    unsigned long done_ = 0;
+    bool busy_ = false;  // the worker is starting a clip
     PlayerCounters counters_;
     std::thread worker_;
 
