@@ -39,9 +39,12 @@ void MouseDown::Watch(QWidget* widget, MouseDownHandler handler) {
 }
 
 bool MouseDown::eventFilter(QObject* watched, QEvent* event) {
-    // The second press of a double click arrives as a press followed by a double-click
-    // event; only the press is a mouse-down, so each press counts once.
-    if (event->type() != QEvent::MouseButtonPress) return false;
+    // Qt hands the second press of a double click to widgets as a double-click event
+    // instead of a press: it is a press like any other, so both kinds are mouse-downs.
+    if (event->type() != QEvent::MouseButtonPress &&
+        event->type() != QEvent::MouseButtonDblClick) {
+        return false;
+    }
     const auto it = handlers_.constFind(watched);
     if (it == handlers_.constEnd()) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QtTest>
 #include <chrono>
 #include <thread>
@@ -50,6 +51,15 @@ void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoin
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
         window, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
+}
+
+// The same, stamped with the time the window system gives it (milliseconds).
+void PostMouseAt(QWindow* window, ulong stamp, QEvent::Type type, Qt::MouseButton button,
+                 QPoint at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, stamp, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
 }
 
 // Lets the event loop run until everything posted so far has been answered.
@@ -277,11 +287,34 @@ class MainWindowTest : public QObject {
         QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
     }
 
+    // The window system's own sequence for a double click: press, release, press, release,
+    // stamped close together. Qt turns the second press into a double-click event.
+    void eachPressOfADoubleClickIsAMove_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<Side>("running");
+        for (int apart : {60, 150, 300}) {
+            QTest::addRow("left, %d ms apart", apart) << Qt::LeftButton << apart << Side::Right;
+            QTest::addRow("right, %d ms apart", apart) << Qt::RightButton << apart << Side::Left;
+            QTest::addRow("middle, %d ms apart", apart) << Qt::MiddleButton << apart << Side::None;
+        }
+    }
     void eachPressOfADoubleClickIsAMove() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, apartMs);
+        QFETCH(Side, running);
+        QVERIFY(apartMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QWindow* window = form->windowHandle();
+        const QPoint at = PointOn("Message", 96);
+        const ulong t = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
         const unsigned long before = ClicksSoFar();
-        Click("LeftTime1", Qt::MiddleButton);
-        Click("LeftTime1", Qt::MiddleButton);  // quick enough to be a double click
+        PostMouseAt(window, t, QEvent::MouseButtonPress, button, at);
+        PostMouseAt(window, t + 20, QEvent::MouseButtonRelease, button, at);
+        PostMouseAt(window, t + apartMs, QEvent::MouseButtonPress, button, at);
+        PostMouseAt(window, t + apartMs + 20, QEvent::MouseButtonRelease, button, at);
+        ProcessAll();
         QCOMPARE(ClicksSoFar(), before + 2);
+        QCOMPARE(form->Clock().RunningSide, running);
     }
 
     void ticksCountOnlyTheRunningSideAndLeaveTheMessage() {
