@@ -6,7 +6,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     tempolino::ApplyIdentity();
-    auto* clock = new tempolino::ClockForm;  // deletes itself when closed
-    clock->show();
+    // Closing the window hides it; it goes when the program ends, after its last window
+    // has closed and no handler of it can be running any more.
+    tempolino::ClockForm clock;
+    clock.show();
     return QApplication::exec();
 }

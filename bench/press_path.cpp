@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     std::printf("press_count %d\n", presses);
     std::printf("press_clicks_handed_to_player %lu\n", player.handed);
     std::printf("press_clicks_queued_on_device %lu\n", player.played);
-    form->close();
+    delete form;
     return 0;
 }

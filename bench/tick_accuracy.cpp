@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/fixed_rate_timer.h"
+#include "platform/timeline.h"
 #include "ui/main_window.h"
 
 using Clock = std::chrono::steady_clock;
@@ -50,32 +52,32 @@ int main(int argc, char** argv) {
     auto* form = new tempolino::ClockForm;
     form->show();
     auto* timer1 = form->findChild<platform::FixedRateTimer*>("Timer1");
+    const platform::Timeline& timeline = platform::TheTimeline();
 
+    // Each tick's lateness: from its due time to its delivery.
     std::vector<double> lateness;
+    std::optional<Clock::time_point> firstDue;
     QObject::connect(timer1, &platform::FixedRateTimer::Timer, [&] {
+        if (!firstDue) firstDue = timeline.Moment();
         lateness.push_back(
-            std::chrono::duration<double, std::milli>(timer1->FiredAt() - timer1->DueTime())
-                .count());
+            std::chrono::duration<double, std::milli>(Clock::now() - timeline.Moment()).count());
     });
 
     // Start the left clock as a right-button press on the right face would.
-    const std::int64_t ticksBeforePress = timer1->Delivered();
     form->righttime1_MouseDown(2, 0, 0, 0);
-    const auto pressedAt = Clock::now();
 
     if (blockMs > 0) {
         QTimer::singleShot(
             3200, [blockMs] { std::this_thread::sleep_for(std::chrono::milliseconds(blockMs)); });
     }
     QTimer::singleShot(seconds * 1000 + 500, &app, [&] {
-        // Whole periods of Timer1 that fell due between the press and now.
-        const auto now = Clock::now();
-        const auto timerStart = timer1->DueTime() - std::chrono::seconds(timer1->Delivered());
-        const auto periods = [&](Clock::time_point t) {
-            return std::chrono::duration_cast<std::chrono::seconds>(t - timerStart).count();
-        };
-        const long long due = periods(now) - periods(pressedAt);
-        const long long delivered = timer1->Delivered() - ticksBeforePress;
+        // Whole periods of Timer1 that fell due since the press: its first second and every
+        // one after it, up to now.
+        const long long due =
+            firstDue ? std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *firstDue)
+                               .count() + 1
+                     : 0;
+        const long long delivered = static_cast<long long>(lateness.size());
         std::vector<double> sorted = lateness;
         std::sort(sorted.begin(), sorted.end());
         auto at = [&](double q) {
@@ -95,5 +97,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     spinning = false;
     for (auto& t : burners) t.join();
-    return status;  // quitting closed the window, which deletes itself
+    delete form;
+    return status;
 }

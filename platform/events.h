@@ -1,7 +1,9 @@
 // The event loop as the program's handlers see it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -11,11 +13,16 @@ namespace platform {
 // Does nothing when no application object exists.
 void DoEvents();
 
-// Runs `handler`, the program's response to a mouse press or a button click, unless another
-// such handler is still running (it called DoEvents, which delivered this input): then
-// `handler` waits and runs right after it, and after any that were already waiting, so
-// input is always answered one at a time and in the order it was made. A waiting handler
-// whose `context` has been destroyed meanwhile is dropped.
-void RunInOrder(QObject* context, std::function<void()> handler);
+// Answers input for the window `owner`, made when the window system's time stamp `stamp`
+// says, in the order things happened (see Timeline): the ticks that fell due before it
+// first, and after any input handler that is running now.
+void AnswerInput(const QObject* owner, std::optional<std::uint32_t> stamp,
+                 std::function<void()> handler);
+
+// Makes the loop wake for the timeline's ticks; needs the application object.
+void DriveTimeline();
+
+// The window `owner` has closed: input still waiting for it is dropped, its timers stop.
+void ForgetWindow(const QObject* owner);
 
 }  // namespace platform

@@ -1,42 +1,17 @@
 #include "platform/fixed_rate_timer.h"
 
+#include "platform/events.h"
+
 namespace platform {
 
-FixedRateTimer::FixedRateTimer(QObject* parent) : QObject(parent) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &FixedRateTimer::Fire);
+FixedRateTimer::FixedRateTimer(QObject* window, std::chrono::milliseconds interval)
+    : QObject(window) {
+    DriveTimeline();
+    id_ = TheTimeline().AddTimer(window, interval, [this] { emit Timer(); });
 }
 
-void FixedRateTimer::Start(std::chrono::milliseconds interval) {
-    interval_ = interval;
-    start_ = Clock::now();
-    delivered_ = 0;
-    ArmForNext();
-}
+FixedRateTimer::~FixedRateTimer() { TheTimeline().RemoveTimer(id_); }
 
-void FixedRateTimer::Fire() {
-    const Clock::time_point now = Clock::now();
-    if (now < start_ + interval_ * (delivered_ + 1)) {
-        // Woken a fraction of a millisecond early (see ArmForNext): wait out the rest.
-        ArmForNext();
-        return;
-    }
-    firedAt_ = now;
-    ++delivered_;
-    // Armed before the tick is delivered, so that a handler that runs the event loop
-    // inside itself still sees the following ticks.
-    ArmForNext();
-    emit Timer();
-}
-
-void FixedRateTimer::ArmForNext() {
-    const Clock::time_point due = start_ + interval_ * (delivered_ + 1);
-    // Qt's timers count whole milliseconds. Rounding down and then waiting out the last
-    // fraction in Fire keeps each tick within a few microseconds of its due time; rounding
-    // up would make every tick up to a millisecond late.
-    const auto wait = std::chrono::floor<std::chrono::milliseconds>(due - Clock::now());
-    timer_.start(std::max(wait, std::chrono::milliseconds{0}));
-}
+void FixedRateTimer::SetQuiet(bool quiet) { TheTimeline().SetQuiet(id_, quiet); }
 
 }  // namespace platform

@@ -55,8 +55,8 @@ bool MouseDown::eventFilter(QObject* watched, QEvent* event) {
     const std::int16_t shift = ShiftState(mouse->modifiers());
     const float x = PixelsToTwips(mouse->position().x(), dpi);
     const float y = PixelsToTwips(mouse->position().y(), dpi);
-    RunInOrder(watched,
-               [handler = it.value(), button, shift, x, y] { handler(button, shift, x, y); });
+    AnswerInput(widget->window(), static_cast<std::uint32_t>(mouse->timestamp()),
+                [handler = it.value(), button, shift, x, y] { handler(button, shift, x, y); });
     return true;
 }
 

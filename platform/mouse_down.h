@@ -21,8 +21,8 @@ inline constexpr std::int16_t kAltMask = 4;
 using MouseDownHandler = std::function<void(std::int16_t, std::int16_t, float, float)>;
 
 // Delivers each mouse button that goes down over a watched widget to that widget's handler,
-// one press at a time and in order (see RunInOrder). Presses of other buttons than left,
-// right and middle are not delivered.
+// as input of the widget's window made when the event says (see AnswerInput). Presses of
+// other buttons than left, right and middle are not delivered.
 class MouseDown : public QObject {
     Q_OBJECT
   public:

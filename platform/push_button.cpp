@@ -8,6 +8,13 @@ namespace platform {
 
 PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
+bool PushButton::event(QEvent* event) {
+    if (event->isInputEvent()) {
+        lastInputStamp_ = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
+    }
+    return QPushButton::event(event);
+}
+
 void PushButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QPushButton>
+#include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -11,13 +13,21 @@ class PushButton : public QPushButton {
   public:
     PushButton(const QString& caption, QWidget* parent);
 
+    // The window system's time stamp of the last mouse or key event the button took: the
+    // one that made a click, when the click signal comes.
+    std::optional<std::uint32_t> LastInputStamp() const { return lastInputStamp_; }
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // A right or middle press on a button is not a press anywhere else: it is swallowed
     // here instead of travelling on to the window beneath.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    std::optional<std::uint32_t> lastInputStamp_;
 };
 
 }  // namespace platform

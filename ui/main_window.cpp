@@ -25,7 +25,6 @@ constexpr std::int16_t kClickResource = 101;
 
 ClockForm::ClockForm() {
     setObjectName(QStringLiteral("ClockForm"));
-    setAttribute(Qt::WA_DeleteOnClose);
     platform::MakeFixedWindow(this, QStringLiteral("Tempolino"), PawnIcon(), 11100, 3345);
 
     const QFont faceFont = platform::StandInFont(QStringLiteral("Times New Roman"), 99.75, false);
@@ -50,36 +49,47 @@ ClockForm::ClockForm() {
     mouseDown->Watch(LeftTime1, [this](auto... args) { LeftTime1_MouseDown(args...); });
     mouseDown->Watch(righttime1, [this](auto... args) { righttime1_MouseDown(args...); });
     mouseDown->Watch(Message, [this](auto... args) { Message_MouseDown(args...); });
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { platform::RunInOrder(this, [this] { Command1_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this,
-            [this] { platform::RunInOrder(this, [this] { Command2_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        platform::AnswerInput(this, Command1->LastInputStamp(), [this] { Command1_Click(); });
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        platform::AnswerInput(this, Command2->LastInputStamp(), [this] { Command2_Click(); });
+    });
 
     clock_.PlayClick = [] { Module1::PlayClick(kClickResource); };
     keepAwake_ = new platform::ScreenSaverInhibitor(QStringLiteral("Tempolino"),
                                                     QStringLiteral("A clock is running"), this);
 
-    Timer1 = new platform::FixedRateTimer(this);
-    Timer2 = new platform::FixedRateTimer(this);
+    Timer1 = new platform::FixedRateTimer(this, std::chrono::seconds(1));
+    Timer2 = new platform::FixedRateTimer(this, std::chrono::seconds(1));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer1, &platform::FixedRateTimer::Timer, this, &ClockForm::Timer1_Timer);
     connect(Timer2, &platform::FixedRateTimer::Timer, this, &ClockForm::Timer2_Timer);
-    Timer1->Start(std::chrono::seconds(1));
-    Timer2->Start(std::chrono::seconds(1));
 
     Form_Load();
+}
+
+ClockForm::~ClockForm() { platform::ForgetWindow(this); }
+
+void ClockForm::closeEvent(QCloseEvent* event) {
+    // The window stays in memory until the program ends (a handler of it may still be
+    // running when it closes), but from now on nothing reaches it.
+    platform::ForgetWindow(this);
+    keepAwake_->SetInhibited(false);
+    QWidget::closeEvent(event);
 }
 
 void ClockForm::Form_Load() {
     platform::Randomize();
     Message->setText(ToQString(OpeningMessage(MessageNumber(platform::Rnd()))));
     clock_.Start();
+    RunningSideChanged();
 }
 
 void ClockForm::PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y) {
     clock_.PressSwitch(Button, Shift, X, Y);
-    KeepScreenAwakeWhileRunning();
+    RunningSideChanged();
 }
 
 void ClockForm::Form_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
@@ -102,10 +112,14 @@ void ClockForm::Command1_Click() {
     clock_.Command1_Click();
     LeftTime1->setText(ToQString(clock_.LeftTime1));
     righttime1->setText(ToQString(clock_.righttime1));
-    KeepScreenAwakeWhileRunning();
+    RunningSideChanged();
 }
 
-void ClockForm::KeepScreenAwakeWhileRunning() {
+void ClockForm::RunningSideChanged() {
+    // A tick of the side that is not running changes nothing: such ticks need not wake the
+    // program, so a stopped clock costs nothing at all. The timers keep their phase.
+    Timer1->SetQuiet(clock_.RunningSide != Side::Left);
+    Timer2->SetQuiet(clock_.RunningSide != Side::Right);
     keepAwake_->SetInhibited(clock_.RunningSide != Side::None);
 }
 

@@ -21,6 +21,7 @@ class ClockForm : public QWidget {
     Q_OBJECT
   public:
     ClockForm();
+    ~ClockForm() override;
 
     const ClockState& Clock() const { return clock_; }
 
@@ -35,11 +36,15 @@ class ClockForm : public QWidget {
     void Timer1_Timer();
     void Timer2_Timer();
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     // The body shared by the four mouse-down handlers: a press that ends a move.
     void PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y);
-    // A running clock keeps the screen awake; a stopped one lets it blank.
-    void KeepScreenAwakeWhileRunning();
+    // Only the running side's timer needs to tick, and a running clock keeps the screen
+    // awake while a stopped one lets it blank.
+    void RunningSideChanged();
 
     ClockState clock_;
     QLabel* LeftTime1;

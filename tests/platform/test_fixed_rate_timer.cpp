@@ -4,34 +4,41 @@
 #include <vector>
 
 #include "platform/fixed_rate_timer.h"
+#include "platform/timeline.h"
 
-// The timer on its own, at a tenth of the clock's interval so the test stays short.
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The timer on the real clock and Qt's event loop, at a tenth of the clock's interval so
+// the test stays short.
 class FixedRateTimerTest : public QObject {
     Q_OBJECT
   private slots:
-    void ticksThatFellDueWhileBlockedAreDeliveredLate() {
-        using std::chrono::milliseconds;
-        platform::FixedRateTimer timer(nullptr);
-        std::vector<std::chrono::steady_clock::time_point> due, fired;
+    void ticksMissedWhileTheLoopWasBlockedComeAtOnceInTheirPlaces() {
+        QObject window;
+        const auto start = Clock::now();
+        platform::FixedRateTimer timer(&window, 100ms);
+        std::vector<Clock::time_point> due, delivered;
         connect(&timer, &platform::FixedRateTimer::Timer, [&] {
-            due.push_back(timer.DueTime());
-            fired.push_back(timer.FiredAt());
+            due.push_back(platform::TheTimeline().Moment());
+            delivered.push_back(Clock::now());
         });
-        timer.Start(milliseconds(100));
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(milliseconds(350));  // the loop is blocked
+        std::this_thread::sleep_for(350ms);  // the loop is blocked
         QTRY_VERIFY_WITH_TIMEOUT(due.size() >= 4, 2000);
 
-        // The three ticks that fell due during the block all came, late, and then the fourth
-        // at its own time: each due a whole number of intervals after the start, none
-        // skipped, none delivered early, and the phase not shifted by the catch-up.
+        // Each tick is due a whole number of intervals after the start, none is skipped,
+        // none comes early, and the catch-up does not shift the phase.
         for (std::size_t i = 0; i < due.size(); ++i) {
-            const auto offset = std::chrono::duration_cast<milliseconds>(due[i] - start).count();
-            QVERIFY2(std::abs(offset - 100 * static_cast<long>(i + 1)) <= 2,
-                     qPrintable(QString("tick %1 due at %2 ms").arg(i + 1).arg(offset)));
-            QVERIFY(fired[i] >= due[i]);
+            const auto offset = std::chrono::duration_cast<std::chrono::milliseconds>(due[i] - start);
+            QVERIFY2(std::abs(offset.count() - 100 * static_cast<long>(i + 1)) <= 2,
+                     qPrintable(QString("tick %1 due at %2 ms").arg(i + 1).arg(offset.count())));
+            QVERIFY(delivered[i] >= due[i]);
         }
-        QVERIFY(fired[2] - start >= milliseconds(350));
+        // The three that fell due during the block come together once it is over...
+        QVERIFY(delivered[0] - start >= 350ms);
+        QVERIFY(delivered[2] - delivered[0] < 5ms);
+        // ...and the fourth at its own time.
+        QVERIFY(delivered[3] - due[3] < 20ms);
     }
 };
 

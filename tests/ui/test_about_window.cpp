@@ -210,7 +210,7 @@ class AboutWindowTest : public QObject {
         QCOMPARE(status, 0);
         QVERIFY(runningAfterFirstClosed);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(form.isNull());
+        QVERIFY(!form->isVisible());  // kept until the program ends, as main does
         QVERIFY(about.isNull());
     }
 };

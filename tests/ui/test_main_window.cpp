@@ -13,11 +13,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/fixed_rate_timer.h"
-#include "platform/wave_player.h"
+#include "platform/timeline.h"
+#include "support/clock_window.h"
 #include "ui/main_window.h"
 #include "ui/opening_message.h"
 
+using namespace std::chrono_literals;
 using tempolino::ClockForm;
 using tempolino::Side;
 
@@ -25,27 +26,7 @@ Q_DECLARE_METATYPE(Side)
 
 namespace {
 
-unsigned long ClicksSoFar() {
-    platform::WaitForPlayerIdle();
-    return platform::PlayerStatus().handed;
-}
-
-// A point inside each part of the window, in window coordinates at 96 DPI.
-QPoint PointAt96Dpi(const QString& where) {
-    if (where == "LeftTime1") return {150, 70};
-    if (where == "righttime1") return {560, 70};
-    if (where == "Message") return {300, 190};
-    if (where == "gap left of the buttons") return {320, 80};
-    if (where == "gap under the buttons") return {360, 140};
-    if (where == "corner under the left face") return {20, 200};
-    if (where == "Command1") return {368, 64};
-    if (where == "Command2") return {368, 112};
-    qFatal("no point for %s", qPrintable(where));
-}
-
 // Queues a mouse event as the window system does, to be delivered by the event loop.
-QPoint PointOn(const QString& where, int dpi) { return PointAt96Dpi(where) * (dpi / 96.0); }
-
 void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoint at) {
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
@@ -62,6 +43,15 @@ void PostMouseAt(QWindow* window, ulong stamp, QEvent::Type type, Qt::MouseButto
         window, stamp, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
 }
 
+long VoluntarySwitchesOfThisThread() {
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly)) qFatal("no /proc/thread-self/status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    }
+    qFatal("no voluntary_ctxt_switches");
+}
+
 // Lets the event loop run until everything posted so far has been answered.
 void ProcessAll() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -74,35 +64,17 @@ void PostClick(QWindow* window, Qt::MouseButton button, QPoint at) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, testing_ui::ClockWindow {
     Q_OBJECT
-
-    QPointer<ClockForm> form;
 
     template <typename T>
     T* Child(const char* name) {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (!child) qFatal("no child %s", name);
-        return child;
-    }
-    QString Face(const char* name) { return Child<QLabel>(name)->text(); }
-    void Click(const QString& where, Qt::MouseButton button = Qt::LeftButton,
-               Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(form->windowHandle(), button, modifiers,
-                          PointOn(where, form->logicalDpiY()));
+        return static_cast<T*>(ClockWindow::Child(name));
     }
 
   private slots:
-    void init() {
-        form = new ClockForm;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanup() {
-        delete form;
-        qDeleteAll(QApplication::topLevelWidgets());  // an About and Help window Help opened
-        platform::WaitForPlayerIdle();
-    }
+    void init() { Open(); }
+    void cleanup() { CloseAll(); }
 
     void windowIsFixedWithCloseBoxOnly() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Tempolino"));
@@ -244,7 +216,7 @@ class MainWindowTest : public QObject {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(Side, running);
         const unsigned long before = ClicksSoFar();
-        Click(where, button, modifiers);
+        Press(where, button, modifiers);
         QCOMPARE(form->Clock().RunningSide, running);
         QCOMPARE(ClicksSoFar(), before + 1);
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
@@ -266,21 +238,21 @@ class MainWindowTest : public QObject {
         QFETCH(QString, where);
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, resets);
-        Click("righttime1", Qt::RightButton);  // the left clock runs
-        for (int i = 0; i < 65; ++i) form->Timer1_Timer();
+        Press("righttime1", Qt::RightButton);  // the left clock runs
+        Pass(65s);
         QCOMPARE(Face("LeftTime1"), QStringLiteral("01:05"));
 
         const unsigned long before = ClicksSoFar();
-        Click(where, button);
-        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where, 96));
+        Press(where, button);
+        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where));
         QCOMPARE(ClicksSoFar(), before);
         QCOMPARE(form->Clock().RunningSide, resets ? Side::None : Side::Left);
         QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
     }
 
     void spaceOnTheFocusedButtonResets() {
-        Click("LeftTime1");
-        form->Timer2_Timer();
+        Press("LeftTime1");
+        Pass(1s);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
         QTest::keyClick(form->windowHandle(), Qt::Key_Space);
         QCOMPARE(form->Clock().RunningSide, Side::None);
@@ -305,7 +277,7 @@ class MainWindowTest : public QObject {
         QFETCH(Side, running);
         QVERIFY(apartMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
         QWindow* window = form->windowHandle();
-        const QPoint at = PointOn("Message", 96);
+        const QPoint at = PointOn("Message");
         const ulong t = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
         const unsigned long before = ClicksSoFar();
         PostMouseAt(window, t, QEvent::MouseButtonPress, button, at);
@@ -324,7 +296,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
         QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
 
-        Click("righttime1");  // left player moved: right runs
+        Press("righttime1");  // left player moved: right runs
         for (int i = 0; i < 61; ++i) {
             form->Timer1_Timer();
             form->Timer2_Timer();
@@ -332,13 +304,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
         QCOMPARE(Face("righttime1"), QStringLiteral("01:01"));
 
-        Click("Message", Qt::RightButton);  // right player moved: left runs
+        Press("Message", Qt::RightButton);  // right player moved: left runs
         form->Timer1_Timer();
         form->Timer2_Timer();
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("righttime1"), QStringLiteral("01:01"));
 
-        Click("Command1");
+        Press("Command1");
         form->Timer1_Timer();
         form->Timer2_Timer();
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
@@ -348,8 +320,8 @@ class MainWindowTest : public QObject {
 
     // A hundred minutes do not fit: the face keeps its size and shows what fits.
     void threeDigitMinutesAreCutOffAtTheRightEdge() {
-        Click("righttime1", Qt::RightButton);
-        for (int i = 0; i < 100 * 60; ++i) form->Timer1_Timer();
+        Press("righttime1", Qt::RightButton);
+        Pass(100min);
         auto* face = Child<QLabel>("LeftTime1");
         QCOMPARE(face->text(), QStringLiteral("100:00"));
         QCOMPARE(face->size(), QSize(313, 145) * (form->logicalDpiY() / 96.0));
@@ -373,13 +345,13 @@ class MainWindowTest : public QObject {
     // the order they were made.
     void inputQueuedBehindAPressRunsAfterItInOrder() {
         QWindow* window = form->windowHandle();
-        PostClick(window, Qt::LeftButton, PointOn("righttime1", 96));   // left player moved
-        PostClick(window, Qt::RightButton, PointOn("righttime1", 96));  // then the right player
+        PostClick(window, Qt::LeftButton, PointOn("righttime1"));   // left player moved
+        PostClick(window, Qt::RightButton, PointOn("righttime1"));  // then the right player
         ProcessAll();
         QCOMPARE(form->Clock().RunningSide, Side::Left);
 
-        PostClick(window, Qt::LeftButton, PointOn("LeftTime1", 96));  // a move...
-        PostClick(window, Qt::LeftButton, PointOn("Command1", 96));   // ...then Reset
+        PostClick(window, Qt::LeftButton, PointOn("LeftTime1"));  // a move...
+        PostClick(window, Qt::LeftButton, PointOn("Command1"));   // ...then Reset
         ProcessAll();
         QCOMPARE(form->Clock().RunningSide, Side::None);
     }
@@ -389,7 +361,7 @@ class MainWindowTest : public QObject {
         QWindow* window = form->windowHandle();
         constexpr int kPresses = 100'000;
         for (int i = 0; i < kPresses; ++i) {
-            PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message", 96));
+            PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message"));
         }
         QElapsedTimer timer;
         timer.start();
@@ -399,30 +371,92 @@ class MainWindowTest : public QObject {
         QCOMPARE(ClicksSoFar(), before + kPresses);
     }
 
-    void tickWaitingDuringAPressGoesToTheSideThatRan() {
-        Click("righttime1", Qt::RightButton);  // the left clock runs
-        QTimer::singleShot(0, form.data(),
-                           &ClockForm::Timer1_Timer);  // waiting when the press comes
-        Click("righttime1");                           // left player moved
+    // A tick that fell due before a press, but was still waiting when the press came, goes
+    // to the side that ran.
+    void tickWaitingWhenAPressComesGoesToTheSideThatRan() {
+        Press("righttime1", Qt::RightButton);  // the left clock runs
+        clock.Advance(1200ms);                 // its first second is due, not yet delivered
+        Press("righttime1");                   // left player moved
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(form->Clock().RunningSide, Side::Right);
+        Pass(1s);
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
+    }
+
+    // The whole program stalls for 5 s while the left clock runs, and the left player
+    // presses 4 s into the stall. Each side gets the seconds that passed while it ran, as
+    // the press's own time stamp tells, however late the loop gets to the press and ticks.
+    void secondsGoToTheSideThatRanWhileTheLoopWasBlocked() {
+        using namespace std::chrono;
+        CloseAll();
+        const auto t0 = steady_clock::now();  // the timers' phase starts with the window
+        Open(Time::Real);
+        QWindow* window = form->windowHandle();
+        const QPoint at = PointOn("Message");
+        auto stampAt = [&](steady_clock::duration since) {
+            return static_cast<ulong>(static_cast<std::uint32_t>(
+                duration_cast<milliseconds>((t0 + since).time_since_epoch()).count()));
+        };
+
+        QTest::qWait(static_cast<int>(duration_cast<milliseconds>(t0 + 500ms - steady_clock::now()).count()));
+        PostMouseAt(window, stampAt(500ms), QEvent::MouseButtonPress, Qt::RightButton, at);
+        PostMouseAt(window, stampAt(520ms), QEvent::MouseButtonRelease, Qt::RightButton, at);
+        ProcessAll();
+        QCOMPARE(form->Clock().RunningSide, Side::Left);
+
+        std::this_thread::sleep_until(t0 + 4500ms);  // blocked from here...
+        PostMouseAt(window, stampAt(4500ms), QEvent::MouseButtonPress, Qt::LeftButton, at);
+        PostMouseAt(window, stampAt(4520ms), QEvent::MouseButtonRelease, Qt::LeftButton, at);
+        std::this_thread::sleep_until(t0 + 5500ms);  // ...to here
+        QTest::qWait(100);
+
+        QVERIFY2(steady_clock::now() < t0 + 5900ms, "too slow to tell the seconds apart");
+        QCOMPARE(form->Clock().RunningSide, Side::Right);
+        QCOMPARE(form->Clock().LeftCount, 4);   // the ticks at 1, 2, 3 and 4 s
+        QCOMPARE(form->Clock().RightCount, 1);  // the tick at 5 s
     }
 
     void closingTheWindowTakesItsTimersWithIt() {
-        QPointer<QObject> timer = form->findChild<QObject*>("Timer1");
-        QVERIFY(timer);
+        Press("righttime1", Qt::RightButton);  // the left clock runs
+        Pass(2s);
         form->close();
-        QTRY_VERIFY(form.isNull());
-        QVERIFY(timer.isNull());
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(!form->isVisible());
+        QVERIFY(!platform::TheTimeline().NextWake());
+        Pass(5s);
+        QCOMPARE(form->Clock().LeftCount, 2);
     }
 
-    void timersRunFromLoad() {
-        auto* timer1 = form->findChild<platform::FixedRateTimer*>("Timer1");
-        auto* timer2 = form->findChild<platform::FixedRateTimer*>("Timer2");
-        QVERIFY(timer1 && timer2);
-        QTRY_VERIFY_WITH_TIMEOUT(timer1->Delivered() >= 1 && timer2->Delivered() >= 1, 3000);
-        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));  // ticking, but nothing runs
+    // On the real clock: the timers keep the phase they took when the window opened, so
+    // the first second of a clock comes on that phase, 0 to 1000 ms after the press.
+    void aClockStartsOnItsTimersPhase() {
+        using namespace std::chrono;
+        CloseAll();
+        const auto t0 = steady_clock::now();
+        Open(Time::Real);
+        QTest::qWait(static_cast<int>(duration_cast<milliseconds>(t0 + 1300ms - steady_clock::now()).count()));
+        Press("righttime1", Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Clock().LeftCount == 1, 2000);
+        const auto firstSecond = steady_clock::now() - t0;
+        QVERIFY2(firstSecond >= 2000ms && firstSecond < 2300ms,
+                 qPrintable(QString::number(duration_cast<milliseconds>(firstSecond).count())));
+    }
+
+    // While no clock runs, nothing wakes the program: its thread sleeps in the event loop
+    // until something happens. (The thread's voluntary context switches count its waits.)
+    void aStoppedClockWakesNothing() {
+        CloseAll();
+        Open(Time::Real);
+        QTest::qWait(200);  // the window has settled
+        const long before = VoluntarySwitchesOfThisThread();
+        QEventLoop loop;
+        std::thread stop([&loop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        stop.join();
+        const long woken = VoluntarySwitchesOfThisThread() - before;
+        QVERIFY2(woken <= 2, qPrintable(QString("woken %1 times in 2.5 s").arg(woken)));
     }
 };
 

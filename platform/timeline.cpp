@@ -1,0 +1,179 @@
+#include "platform/timeline.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+class Steady final : public SteadyClock {
+  public:
+    time_point Now() const override { return std::chrono::steady_clock::now(); }
+};
+
+}  // namespace
+
+const SteadyClock& RealClock() {
+    static const Steady clock;
+    return clock;
+}
+
+Timeline& TheTimeline() {
+    static Timeline timeline;
+    return timeline;
+}
+
+Timeline::Timeline(const SteadyClock& clock) : clock_(&clock), started_(clock.Now()) {}
+
+void Timeline::SetClock(const SteadyClock& clock) {
+    clock_ = &clock;
+    started_ = clock.Now();
+    for (Timer& timer : timers_) {
+        timer.start = started_;
+        timer.next = 1;
+    }
+    graceUntil_.reset();
+    lastInput_.reset();
+    Rearm();
+}
+
+Timeline::TimerId Timeline::AddTimer(Owner owner, std::chrono::milliseconds interval,
+                                     std::function<void()> tick) {
+    const TimerId id = nextId_++;
+    timers_.push_back({id, owner, clock_->Now(), interval, 1, false, std::move(tick)});
+    Rearm();
+    return id;
+}
+
+void Timeline::RemoveTimer(TimerId id) {
+    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+    Rearm();
+}
+
+Timeline::Timer* Timeline::Find(TimerId id) {
+    const auto it = std::find_if(timers_.begin(), timers_.end(),
+                                 [id](const Timer& t) { return t.id == id; });
+    return it == timers_.end() ? nullptr : &*it;
+}
+
+Timeline::time_point Timeline::Moment() const { return moment_ ? *moment_ : clock_->Now(); }
+
+void Timeline::SetQuiet(TimerId id, bool quiet) {
+    Timer* timer = Find(id);
+    if (!timer || timer->quiet == quiet) return;
+    timer->quiet = quiet;
+    if (!quiet) {
+        // Ticks that fell due while it was quiet changed nothing and are not delivered; the
+        // first to count is the first due after this moment, on the timer's own phase.
+        const auto elapsed = Moment() - timer->start;
+        timer->next = std::max<std::int64_t>(1, elapsed / timer->interval + 1);
+    }
+    Rearm();
+}
+
+void Timeline::Input(Owner owner, time_point madeAt, std::function<void()> handler) {
+    waiting_.push_back({owner, madeAt, std::move(handler)});
+    // Only up to the input: further input may still wait in the window system's queue, and
+    // the ticks after this one must not run ahead of it.
+    Pump(false);
+}
+
+void Timeline::Forget(Owner owner) {
+    std::erase_if(waiting_, [owner](const Pending& w) { return w.owner == owner; });
+    std::erase_if(timers_, [owner](const Timer& t) { return t.owner == owner; });
+    Rearm();
+}
+
+void Timeline::CatchUp() {
+    if (busy_) return;  // the handler running now rearms the wake-up when it returns
+    const time_point now = clock_->Now();
+    if (graceUntil_ && now < *graceUntil_) return Rearm();
+    const auto due = NextDue();
+    if (!graceUntil_ && due && now - *due > kStalled) {
+        // The loop has been stalled. Input made meanwhile may not have reached us yet (the
+        // window system hands it over as the program comes back); its ticks wait for it.
+        graceUntil_ = now + kGrace;
+        return Rearm();
+    }
+    graceUntil_.reset();
+    Pump(true);
+}
+
+void Timeline::Pump(bool toNow) {
+    if (busy_) return;  // the handler running now pumps again when it returns
+    busy_ = true;
+    struct Done {
+        Timeline& timeline;
+        ~Done() {
+            timeline.busy_ = false;
+            timeline.moment_.reset();
+            timeline.Rearm();
+        }
+    } done{*this};
+    // A loop, not recursion: a flood of input waits in the queue, never on the stack.
+    while (true) {
+        const time_point now = clock_->Now();
+        if (!waiting_.empty()) {
+            if (DeliverTickDueBy(std::min(waiting_.front().madeAt, now))) continue;
+            Pending next = std::move(waiting_.front());
+            waiting_.pop_front();
+            moment_ = next.madeAt;
+            next.handler();
+            continue;
+        }
+        if (!toNow || !DeliverTickDueBy(now)) break;
+    }
+}
+
+bool Timeline::DeliverTickDueBy(time_point horizon) {
+    Timer* earliest = nullptr;
+    for (Timer& timer : timers_) {
+        if (timer.quiet || timer.Due() > horizon) continue;
+        if (!earliest || timer.Due() < earliest->Due()) earliest = &timer;
+    }
+    if (!earliest) return false;
+    moment_ = earliest->Due();
+    ++earliest->next;
+    const std::function<void()> tick = earliest->tick;  // the handler may add or remove timers
+    tick();
+    return true;
+}
+
+std::optional<Timeline::time_point> Timeline::NextDue() const {
+    std::optional<time_point> due;
+    for (const Timer& timer : timers_) {
+        if (!timer.quiet && (!due || timer.Due() < *due)) due = timer.Due();
+    }
+    return due;
+}
+
+std::optional<Timeline::time_point> Timeline::NextWake() const {
+    if (graceUntil_) return graceUntil_;
+    return NextDue();
+}
+
+void Timeline::Rearm() const {
+    if (rearm_ && !busy_) rearm_();
+}
+
+std::uint32_t Timeline::StampOf(time_point t) {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+}
+
+Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow) {
+    const time_point now = clock_->Now();
+    time_point madeAt = now;
+    if (stamp && *stamp != 0) {
+        // Unsigned arithmetic: right across the wrap of the 32-bit stamps every 49.7 days,
+        // and a stamp from the future comes out as an age of billions of milliseconds.
+        const std::chrono::milliseconds age{static_cast<std::uint32_t>(stampNow - *stamp)};
+        if (age <= now - started_) madeAt = now - age;
+    }
+    if (lastInput_ && madeAt < *lastInput_) madeAt = *lastInput_;
+    lastInput_ = madeAt;
+    return madeAt;
+}
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+// The order of input and ticks, with the clock core, on a clock the tests move by hand.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "clock/clock_state.h"
+#include "platform/timeline.h"
+#include "support/manual_clock.h"
+
+using namespace std::chrono_literals;
+using platform::Timeline;
+using tempolino::ClockState;
+using tempolino::Count;
+using tempolino::Side;
+using testing_time::ManualClock;
+using Duration = std::chrono::steady_clock::duration;
+
+namespace {
+
+constexpr std::int16_t kLeftPlayerMoved = 1;   // left button
+constexpr std::int16_t kRightPlayerMoved = 2;  // right button
+
+// A clock window's timing without the window: the core, its two one-second timers started
+// together, and only the running side's timer ticking, as the window keeps them.
+struct Game {
+    ManualClock clock;
+    Timeline timeline{clock};
+    Timeline::time_point t0 = clock.Now();
+    ClockState state;
+    Timeline::TimerId timer1, timer2;
+
+    Game() {
+        timer1 = timeline.AddTimer(this, 1s, [this] { state.Timer1_Timer(); });
+        timer2 = timeline.AddTimer(this, 1s, [this] { state.Timer2_Timer(); });
+        state.Start();
+        Follow();
+    }
+    void Follow() {
+        timeline.SetQuiet(timer1, state.RunningSide != Side::Left);
+        timeline.SetQuiet(timer2, state.RunningSide != Side::Right);
+    }
+    std::function<void()> Press(std::int16_t button) {
+        return [this, button] {
+            state.PressSwitch(button, 0, 0, 0);
+            Follow();
+        };
+    }
+    std::function<void()> Reset() {
+        return [this] {
+            state.Command1_Click();
+            Follow();
+        };
+    }
+    // Input made now, reaching the program at once with the window system's stamp.
+    void Now(std::function<void()> handler) {
+        timeline.Input(this, timeline.MadeAt(Timeline::StampOf(clock.Now()),
+                                             Timeline::StampOf(clock.Now())),
+                       std::move(handler));
+    }
+    // The loop runs as it should: each wake-up comes when asked for, until `t`.
+    void RunUntil(Timeline::time_point t) {
+        while (auto wake = timeline.NextWake()) {
+            if (*wake > t) break;
+            clock.Set(std::max(*wake, clock.Now()));
+            timeline.CatchUp();
+        }
+        clock.Set(t);
+    }
+};
+
+struct Made {
+    double atFraction;  // of the stall
+    enum { LeftPress, RightPress, Reset } what;
+};
+
+struct StallRow {
+    std::string name;
+    double seconds;
+    std::vector<Made> during;
+    Count left, right;
+};
+
+}  // namespace
+
+// The left clock runs from 0.5 s; at 10.3 s (10 seconds counted) the program stalls. Input
+// made during the stall reaches it when it comes back, stamped with the time it was made.
+TEST(Timeline, SecondsOfAStallGoToTheSideThatRanAtTheTime) {
+    const Made early{0.1, Made::LeftPress}, midway{0.5, Made::LeftPress},
+        late{0.9, Made::LeftPress};
+    const Made resetMidway{0.5, Made::Reset}, backLate{0.9, Made::RightPress};
+    const std::vector<StallRow> rows{
+        {"0 s, no press", 0, {}, 10, 0},
+        {"0 s, a press", 0, {midway}, 10, 0},
+        {"0 s, two presses", 0, {early, backLate}, 10, 0},
+        {"0.5 s, no press", 0.5, {}, 10, 0},
+        {"0.5 s, press early", 0.5, {early}, 10, 0},
+        {"0.5 s, press midway", 0.5, {midway}, 10, 0},
+        {"0.5 s, press late", 0.5, {late}, 10, 0},
+        {"0.5 s, Reset", 0.5, {resetMidway}, 0, 0},
+        {"0.5 s, two presses", 0.5, {early, backLate}, 10, 0},
+        {"3.5 s, no press", 3.5, {}, 13, 0},
+        {"3.5 s, press early", 3.5, {early}, 10, 3},
+        {"3.5 s, press midway", 3.5, {midway}, 12, 1},
+        {"3.5 s, press late", 3.5, {late}, 13, 0},
+        {"3.5 s, Reset", 3.5, {resetMidway}, 0, 0},
+        {"3.5 s, two presses", 3.5, {early, backLate}, 10, 3},
+        {"20 s, no press", 20, {}, 30, 0},
+        {"20 s, press early", 20, {early}, 12, 18},
+        {"20 s, press midway", 20, {midway}, 20, 10},
+        {"20 s, press late", 20, {late}, 28, 2},
+        {"20 s, Reset", 20, {resetMidway}, 0, 0},
+        {"20 s, Reset, then a press", 20, {resetMidway, late}, 0, 2},
+        {"20 s, two presses", 20, {early, backLate}, 14, 16},
+        {"3600 s, no press", 3600, {}, 3610, 0},
+        {"3600 s, press early", 3600, {early}, 370, 3240},
+        {"3600 s, press midway", 3600, {midway}, 1810, 1800},
+        {"3600 s, press late", 3600, {late}, 3250, 360},
+        {"3600 s, Reset", 3600, {resetMidway}, 0, 0},
+        {"3600 s, two presses", 3600, {early, backLate}, 730, 2880},
+    };
+    for (const StallRow& row : rows) {
+        // Coming back, the loop may see the late timer before the input or the other way.
+        for (bool timerFirst : {true, false}) {
+            SCOPED_TRACE(row.name + (timerFirst ? ", timer seen first" : ", input seen first"));
+            Game game;
+            game.RunUntil(game.t0 + 500ms);
+            game.Now(game.Press(kRightPlayerMoved));
+            const auto stallStart = game.t0 + 10300ms;
+            game.RunUntil(stallStart);
+            ASSERT_EQ(game.state.LeftCount, 10);
+
+            const auto stall = std::chrono::duration_cast<Duration>(
+                std::chrono::duration<double>(row.seconds));
+            game.clock.Set(stallStart + stall);
+            if (timerFirst) game.timeline.CatchUp();
+            for (const Made& made : row.during) {
+                const auto at = stallStart + std::chrono::duration_cast<Duration>(
+                                                 stall * made.atFraction);
+                const auto madeAt = game.timeline.MadeAt(Timeline::StampOf(at),
+                                                         Timeline::StampOf(game.clock.Now()));
+                ASSERT_EQ(std::chrono::floor<std::chrono::milliseconds>(madeAt),
+                          std::chrono::floor<std::chrono::milliseconds>(at));
+                game.timeline.Input(&game,
+                                    madeAt,
+                                    made.what == Made::Reset        ? game.Reset()
+                                    : made.what == Made::LeftPress ? game.Press(kLeftPlayerMoved)
+                                                                   : game.Press(kRightPlayerMoved));
+            }
+            // Every missed second is there at once, after the short grace for input that
+            // was still on its way.
+            game.RunUntil(game.clock.Now() + Timeline::kGrace);
+            EXPECT_EQ(game.state.LeftCount, row.left);
+            EXPECT_EQ(game.state.RightCount, row.right);
+            const auto wake = game.timeline.NextWake();
+            EXPECT_TRUE(!wake || *wake > game.clock.Now()) << "a tick is still overdue";
+        }
+    }
+}
+
+// While a handler runs (it processes events inside itself, as the click does), the ticks due
+// after its input wait for it, and input made meanwhile is answered after it, in order.
+TEST(Timeline, HandlersRunOneAtATimeWithTheTicksBetweenThemInPlace) {
+    Game game;
+    game.RunUntil(game.t0 + 500ms);
+    game.Now(game.Press(kRightPlayerMoved));  // the left clock runs
+    game.RunUntil(game.t0 + 2300ms);
+    ASSERT_EQ(game.state.LeftCount, 2);
+
+    game.Now([&] {
+        // Inside the left player's press: time passes, the timer wakes the loop, and the
+        // right player presses at 3.4 s.
+        game.clock.Set(game.t0 + 3500ms);
+        game.timeline.CatchUp();
+        game.timeline.Input(&game, game.t0 + 3400ms, game.Press(kRightPlayerMoved));
+        EXPECT_EQ(game.state.RightCount, 0);
+        game.Press(kLeftPlayerMoved)();
+    });
+    EXPECT_EQ(game.state.RightCount, 1);  // the tick at 3 s, after the left player's press
+    EXPECT_EQ(game.state.LeftCount, 2);
+    EXPECT_EQ(game.state.RunningSide, Side::Left);
+
+    // A tick that fell due just before a press, but was not delivered yet, belongs to the
+    // side that ran.
+    game.clock.Set(game.t0 + 4050ms);
+    game.timeline.Input(&game, game.t0 + 4020ms, game.Press(kLeftPlayerMoved));
+    EXPECT_EQ(game.state.LeftCount, 3);
+    game.RunUntil(game.t0 + 5500ms);
+    EXPECT_EQ(game.state.RightCount, 2);
+}
+
+// While nothing runs, nothing needs waking; after a press the side's first second comes on
+// its timer's own phase, set when the timers started.
+TEST(Timeline, QuietTimersKeepTheirPhaseAndWakeNothing) {
+    const std::vector<std::pair<Duration, Duration>> rows{
+        {0ms, 1000ms}, {2700ms, 3000ms}, {5999ms, 6000ms}, {6000ms, 7000ms}, {3601250ms, 3602000ms},
+    };
+    for (const auto& [pressedAt, firstTick] : rows) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(pressedAt).count());
+        Game game;
+        EXPECT_FALSE(game.timeline.NextWake());
+        game.clock.Set(game.t0 + pressedAt);
+        game.Now(game.Press(kLeftPlayerMoved));
+        ASSERT_TRUE(game.timeline.NextWake());
+        EXPECT_EQ(*game.timeline.NextWake(), game.t0 + firstTick);
+        game.Now(game.Reset());
+        EXPECT_FALSE(game.timeline.NextWake());
+    }
+}
+
+TEST(Timeline, AClosedWindowGetsNothingMore) {
+    Game game;
+    game.Now(game.Press(kRightPlayerMoved));
+    int answered = 0;
+    game.Now([&] {
+        ++answered;
+        game.timeline.Input(&game, game.clock.Now(), [&] { ++answered; });  // waits...
+        game.timeline.Forget(&game);                                        // ...and is dropped
+    });
+    EXPECT_EQ(answered, 1);
+    EXPECT_FALSE(game.timeline.NextWake());
+    game.RunUntil(game.clock.Now() + 10s);
+    EXPECT_EQ(game.state.LeftCount, 0);
+}
+
+// A flood of input made while one handler runs waits in a queue, not on the stack, and is
+// answered in the order it was made.
+TEST(Timeline, AFloodOfInputIsAnsweredInOrder) {
+    ManualClock clock;
+    Timeline timeline{clock};
+    std::vector<int> order;
+    constexpr int kFlood = 100'000;
+    timeline.Input(nullptr, clock.Now(), [&] {
+        for (int i = 0; i < kFlood; ++i) {
+            timeline.Input(nullptr, clock.Now(), [&order, i] { order.push_back(i); });
+        }
+    });
+    ASSERT_EQ(order.size(), std::size_t{kFlood});
+    for (int i = 0; i < kFlood; ++i) ASSERT_EQ(order[i], i);
+}
+
+// The moment input was made, from its stamp: milliseconds on the steady clock, cut to 32
+// bits. Anything that cannot be such a stamp gives the time of handling.
+TEST(Timeline, InputTimeComesFromItsStampWhenItCanBeOne) {
+    using std::chrono::milliseconds;
+    const Duration wrap = milliseconds(std::int64_t{1} << 32);
+    struct Row {
+        const char* what;
+        Duration now;  // since the epoch of the steady clock
+        std::optional<std::uint32_t> stamp;
+        Duration madeBeforeNow;
+    };
+    const Duration late = 40 * wrap + 100s;  // the timeline started 100 s before this
+    const std::vector<Row> rows{
+        {"a stamp 250 ms ago", late, Timeline::StampOf(Timeline::time_point(late - 250ms)), 250ms},
+        {"a stamp 99 s ago", late, Timeline::StampOf(Timeline::time_point(late - 99s)), 99s},
+        {"no stamp", late, std::nullopt, 0ms},
+        {"a zero stamp", late, 0u, 0ms},
+        {"a stamp 5 ms ahead", late, Timeline::StampOf(Timeline::time_point(late + 5ms)), 0ms},
+        {"a stamp from before the program", late,
+         Timeline::StampOf(Timeline::time_point(late - 101s)), 0ms},
+        {"a stamp on another clock", late, 123456u, 0ms},
+        {"across the wrap of the stamps", 41 * wrap + 30ms, 0xFFFFFFEC, 50ms},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ManualClock clock;
+        clock.Set(Timeline::time_point(row.now - 100s));
+        Timeline timeline{clock};
+        clock.Set(Timeline::time_point(row.now));
+        const auto madeAt = timeline.MadeAt(row.stamp, Timeline::StampOf(clock.Now()));
+        EXPECT_EQ(clock.Now() - madeAt, row.madeBeforeNow);
+    }
+}
+
+TEST(Timeline, InputTimesNeverGoBackwards) {
+    ManualClock clock;
+    Timeline timeline{clock};
+    clock.Advance(10s);
+    const auto stampNow = Timeline::StampOf(clock.Now());
+    const auto first = timeline.MadeAt(stampNow - 100, stampNow);
+    EXPECT_EQ(timeline.MadeAt(stampNow - 300, stampNow), first);
+    EXPECT_EQ(timeline.MadeAt(std::nullopt, stampNow), clock.Now());
+}

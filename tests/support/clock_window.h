@@ -1,0 +1,50 @@
+// A clock window for a test, with the helpers the window tests share.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+
+#include "support/manual_clock.h"
+#include "ui/main_window.h"
+
+class QWidget;
+
+namespace testing_ui {
+
+class ClockWindow {
+  public:
+    // On a clock the test moves by hand, so the window's real one-second timers never
+    // tick behind the test's back; or on the real clock.
+    enum class Time { Manual, Real };
+
+    ClockWindow() = default;
+    ClockWindow(const ClockWindow&) = delete;
+    ClockWindow& operator=(const ClockWindow&) = delete;
+
+    // Opens a clock window and waits until it is shown.
+    void Open(Time time = Time::Manual);
+    // Closes every window the test opened and lets the clicks it made finish.
+    void CloseAll();
+
+    // A press of `button` at a named place of the window: "LeftTime1", "righttime1",
+    // "Message", "Command1", "Command2", or one of the gaps between them.
+    void Press(const QString& where, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = {});
+    // The place's point in window coordinates, at the window's DPI.
+    QPoint PointOn(const QString& where) const;
+    QString Face(const char* name) const;
+    QWidget* Child(const char* name) const;
+
+    // Time passes on the manual clock, and the loop delivers each tick as it falls due.
+    void Pass(std::chrono::milliseconds time);
+
+    // Clicks handed to the player so far, once it has dealt with them.
+    static unsigned long ClicksSoFar();
+
+    QPointer<tempolino::ClockForm> form;
+    testing_time::ManualClock clock;
+};
+
+}  // namespace testing_ui

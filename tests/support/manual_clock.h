@@ -1,0 +1,21 @@
+// A steady clock that stands still until a test moves it.
+#pragma once
+
+#include <chrono>
+
+#include "platform/timeline.h"
+
+namespace testing_time {
+
+class ManualClock final : public platform::SteadyClock {
+  public:
+    // Far from zero, so that times a little before "now" are still valid time points.
+    time_point Now() const override { return now_; }
+    void Advance(std::chrono::steady_clock::duration by) { now_ += by; }
+    void Set(time_point to) { now_ = to; }
+
+  private:
+    time_point now_{std::chrono::hours(1000)};
+};
+
+}  // namespace testing_time
