@@ -13,12 +13,33 @@ const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 }  // namespace
 
+void ScreenSaverInhibitor::Release(uint cookie) {
+    QDBusMessage release =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+    release << cookie;
+    release.setAutoStartService(false);
+    QDBusConnection::sessionBus().send(release);
+}
+
 ScreenSaverInhibitor::ScreenSaverInhibitor(QString application, QString reason, QObject* parent)
     : QObject(parent), application_(std::move(application)), reason_(std::move(reason)) {}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
     wanted_ = false;
-    asking_ = false;
+    if (pending_) {
+        // The answer to an Inhibit call is still on its way: whatever it holds is released
+        // when it comes, by a watcher that outlives this object (or, should the program end
+        // first, by the service when the connection goes).
+        pending_->setParent(nullptr);
+        QObject::disconnect(pending_, nullptr, this, nullptr);
+        connect(pending_, &QDBusPendingCallWatcher::finished, pending_,
+                [](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    const QDBusPendingReply<uint> reply = *call;
+                    if (!reply.isError()) Release(reply.value());
+                });
+        return;
+    }
     Sync();
 }
 
@@ -31,29 +52,24 @@ void ScreenSaverInhibitor::SetInhibited(bool on) {
 }
 
 void ScreenSaverInhibitor::Sync() {
-    if (asking_) return;  // the reply comes back here
+    if (pending_) return;  // the reply comes back here
     // The bus is connected on first use, not at start-up.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
 
     if (!wanted_ && cookie_) {
-        QDBusMessage release = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                              QStringLiteral("UnInhibit"));
-        release << *cookie_;
-        release.setAutoStartService(false);
-        bus.send(release);
+        Release(*cookie_);
         cookie_.reset();
     } else if (wanted_ && !cookie_) {
         QDBusMessage inhibit =
             QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
         inhibit << application_ << reason_;
         inhibit.setAutoStartService(false);
-        asking_ = true;
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        pending_ = new QDBusPendingCallWatcher(bus.asyncCall(inhibit), this);
+        connect(pending_, &QDBusPendingCallWatcher::finished, this,
                 [this](QDBusPendingCallWatcher* call) {
                     call->deleteLater();
-                    asking_ = false;
+                    pending_ = nullptr;
                     const QDBusPendingReply<uint> reply = *call;
                     if (reply.isError()) return;  // no such service here: stay quiet
                     cookie_ = reply.value();

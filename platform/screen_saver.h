@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QDBusPendingCallWatcher;
+
 namespace platform {
 
 class ScreenSaverInhibitor : public QObject {
@@ -20,11 +22,12 @@ class ScreenSaverInhibitor : public QObject {
 
   private:
     void Sync();
+    static void Release(uint cookie);
 
     QString application_;
     QString reason_;
     bool wanted_ = false;
-    bool asking_ = false;         // an Inhibit call is on its way
+    QDBusPendingCallWatcher* pending_ = nullptr;  // an Inhibit call on its way
     std::optional<uint> cookie_;  // what the service handed back for the inhibition held
 };
 

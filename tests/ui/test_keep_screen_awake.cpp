@@ -3,6 +3,8 @@
 // The service is a small recorder of our own, on its own bus connection.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -23,16 +25,28 @@ void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-class ScreenSaverRecorder : public QObject {
+class ScreenSaverRecorder : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
   public:
     QStringList calls;
     uint nextCookie = 41;
+    bool holdReplies = false;  // answer Inhibit only when the test says so
+    QList<QPair<QDBusMessage, uint>> held;
+
+    void AnswerHeld() {
+        for (const auto& [call, cookie] : held)
+            QDBusConnection(QStringLiteral("recorder")).send(call.createReply(cookie));
+        held.clear();
+    }
 
   public slots:
     uint Inhibit(const QString& application, const QString& reason) {
         calls << QStringLiteral("Inhibit %1 / %2 -> %3").arg(application, reason).arg(++nextCookie);
+        if (holdReplies) {
+            setDelayedReply(true);
+            held << qMakePair(message(), nextCookie);
+        }
         return nextCookie;
     }
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
@@ -112,6 +126,30 @@ class KeepScreenAwakeTest : public QObject {
         const QStringList calls = Calls(2);
         QVERIFY(calls.first().startsWith("Inhibit"));
         QCOMPARE(calls.last(), QStringLiteral("UnInhibit %1").arg(recorder.nextCookie));
+    }
+
+    // The window goes while the service has not answered yet: what it holds is released
+    // once the answer comes.
+    void releasedWhenTheAnswerComesAfterTheWindowWent_data() {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("window destroyed") << true;
+    }
+    void releasedWhenTheAnswerComesAfterTheWindowWent() {
+        if (!service.isConnected()) QSKIP("needs the session bus");
+        QFETCH(bool, destroyed);
+        recorder.holdReplies = true;
+        Press("LeftTime1", Qt::LeftButton);
+        QCOMPARE(Calls(1).size(), 1);
+        if (destroyed) {
+            delete form;
+        } else {
+            form->close();
+        }
+        QTest::qWait(100);
+        recorder.holdReplies = false;
+        recorder.AnswerHeld();
+        QCOMPARE(Calls(2).last(), QStringLiteral("UnInhibit %1").arg(recorder.nextCookie));
     }
 
     // With no service on the bus, or no bus at all, the clock works and says nothing.
