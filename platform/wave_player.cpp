@@ -27,6 +27,8 @@ constexpr Uint16 kDeviceSamples = 128;
 // presses reuses it, while an idle program holds no stream open on the audio server.
 constexpr auto kLinger = 400ms;
 constexpr auto kPoll = 20ms;
+// How long the end of the program waits for the worker to let go of the audio output.
+constexpr auto kPatienceAtExit = 250ms;
 
 struct Clip {
     SDL_AudioSpec spec{};
@@ -83,13 +85,17 @@ class Player {
         QuietenAlsa();
     }
 
-    ~Player() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
+    // Asks the worker to stop and waits for it, at most `patience`. False when it did not
+    // stop in time: it is stuck inside the audio library, and must be left to it.
+    bool Stop(std::chrono::milliseconds patience) {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
         wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        if (!worker_.joinable()) return true;
+        if (!idle_.wait_for(lock, patience, [this] { return finished_; })) return false;
+        lock.unlock();
+        worker_.join();
+        return true;
     }
 
     void Play(Clip clip) {
@@ -145,6 +151,9 @@ class Player {
         lock.unlock();
         StartOver();
         SDL_TLSCleanup();  // SDL did not start this thread, so it will not clean up after it
+        lock.lock();
+        finished_ = true;
+        idle_.notify_all();
     }
 
     // Runs on the worker only, as do all SDL audio calls below.
@@ -214,7 +223,8 @@ class Player {
     std::condition_variable idle_;
     std::optional<Clip> pending_;
     bool stopping_ = false;
-    bool busy_ = false;  // the worker is starting a clip
+    bool finished_ = false;  // the worker has let go of the audio output and ends
+    bool busy_ = false;      // the worker is starting a clip
     PlayerCounters counters_;
     std::thread worker_;
 
@@ -225,10 +235,25 @@ class Player {
     std::optional<steady_clock::time_point> drainedSince_;
 };
 
+Player* created = nullptr;
+
 Player& ThePlayer() {
-    static Player player;
-    return player;
+    if (!created) created = new Player;
+    return *created;
 }
+
+// The end of the program does not wait on the audio server: the worker gets a moment to
+// close its device, and one stuck inside SDL (a server that took the connection and never
+// answers) is left behind with its player, which is never destroyed under it. The process
+// ends anyway and takes the thread with it.
+struct StopAtExit {
+    ~StopAtExit() {
+        if (created && created->Stop(kPatienceAtExit)) {
+            delete created;
+            created = nullptr;
+        }
+    }
+} stopAtExit;
 
 }  // namespace
 
