@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +26,15 @@ pid_t Spawn(std::vector<std::string> args) {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
 }
+bool RecordingStreamConnected() {
+    FILE* p = popen("pactl list short source-outputs 2>/dev/null", "r");
+    if (!p) return false;
+    char line[512];
+    bool any = false;
+    while (std::fgets(line, sizeof line, p)) any = any || line[0] != '\n';
+    pclose(p);
+    return any;
+}
 int Wait(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
@@ -39,8 +49,11 @@ Recording::Recording() {
     path_ = name;
     pid_ = Spawn({"parec", "--latency-msec=10", "--raw", "--format=s16le", "--channels=1",
                   "--rate=" + std::to_string(kRate), "-d", "tempolino_test.monitor", path_});
-    // Give parec time to connect before anything plays.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Nothing may play before parec's stream is connected on the server. It is the only
+    // recording stream on this private server.
+    for (int i = 0; i < 200 && pid_ > 0 && !RecordingStreamConnected(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 Recording::~Recording() {

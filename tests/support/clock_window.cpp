@@ -1,6 +1,8 @@
 #include "support/clock_window.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -23,6 +25,12 @@ QPoint PointAt96Dpi(const QString& where) {
     qFatal("no point for %s", qPrintable(where));
 }
 }  // namespace
+
+bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& standIn) {
+    const QString shown = QFontInfo(font).family();
+    const bool installed = QFontDatabase::families().contains(face, Qt::CaseInsensitive);
+    return shown == (installed ? face : standIn);
+}
 
 void ClockWindow::Open(Time time) {
     platform::TheTimeline().SetClock(time == Time::Manual ? static_cast<platform::SteadyClock&>(clock)

@@ -9,9 +9,14 @@
 #include "support/manual_clock.h"
 #include "ui/main_window.h"
 
+class QFont;
 class QWidget;
 
 namespace testing_ui {
+
+// Whether `font` shows the face the program names, where that face is installed, or else
+// its Liberation stand-in.
+bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& standIn);
 
 class ClockWindow {
   public:

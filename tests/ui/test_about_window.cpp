@@ -6,11 +6,10 @@
 #include <QtTest>
 
 #include "platform/wave_player.h"
+#include "support/clock_window.h"
 #include "ui/about_window.h"
-#include "ui/main_window.h"
 
 using tempolino::AboutForm;
-using tempolino::ClockForm;
 using tempolino::Side;
 
 namespace {
@@ -23,37 +22,20 @@ QList<AboutForm*> OpenAboutWindows() {
     return open;
 }
 
-unsigned long ClicksSoFar() {
-    platform::WaitForPlayerIdle();
-    return platform::PlayerStatus().handed;
-}
-
 }  // namespace
 
-class AboutWindowTest : public QObject {
+class AboutWindowTest : public QObject, testing_ui::ClockWindow {
     Q_OBJECT
 
-    QPointer<ClockForm> form;
-
-    void ClickHelp() {
-        QTest::mouseClick(form->findChild<QPushButton*>("Command2"), Qt::LeftButton);
-    }
+    void ClickHelp() { Press("Command2"); }
     AboutForm* OnlyAbout() {
         const auto open = OpenAboutWindows();
         return open.size() == 1 ? open.first() : nullptr;
     }
 
   private slots:
-    void init() {
-        form = new ClockForm;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-    }
-    void cleanup() {
-        for (AboutForm* about : OpenAboutWindows()) delete about;
-        delete form;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { Open(); }
+    void cleanup() { CloseAll(); }
 
     void windowIsFixedWithCloseBoxOnly() {
         ClickHelp();
@@ -116,7 +98,7 @@ class AboutWindowTest : public QObject {
             QCOMPARE(label->pixmap().size(), QSize(32, 32));
             return;
         }
-        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
+        QVERIFY(testing_ui::ShowsFaceOrStandIn(label->font(), "MS Sans Serif", "Liberation Sans"));
         QCOMPARE(label->font().pointSizeF(), points);
         QCOMPARE(label->font().bold(), bold);
         QVERIFY(label->wordWrap());
@@ -151,17 +133,18 @@ class AboutWindowTest : public QObject {
     }
 
     void clocksKeepCountingWhileItIsOpenAndFocused() {
-        QTest::mouseClick(form->findChild<QWidget*>("righttime1"), Qt::RightButton);
+        CloseAll();
+        Open(Time::Real);  // the window's own timers, on the real clock
+        Press("righttime1", Qt::RightButton);
         QCOMPARE(form->Clock().RunningSide, Side::Left);
         ClickHelp();
         AboutForm* about = OnlyAbout();
         QVERIFY(about);
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
-        // The window's own timers: the next tick comes within a second.
-        QTRY_COMPARE_WITH_TIMEOUT(form->findChild<QLabel*>("LeftTime1")->text(),
-                                  QStringLiteral("00:01"), 2500);
-        QCOMPARE(form->findChild<QLabel*>("righttime1")->text(), QStringLiteral("00:00"));
+        // The next tick comes within a second.
+        QTRY_COMPARE_WITH_TIMEOUT(Face("LeftTime1"), QStringLiteral("00:01"), 2500);
+        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
     }
 
     void pressesAndKeysInsideItDoNothing() {

@@ -9,9 +9,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "ui/main_window.h"
+#include "support/clock_window.h"
 
-using tempolino::ClockForm;
 
 namespace {
 
@@ -52,16 +51,12 @@ class ScreenSaverRecorder : public QObject, protected QDBusContext {
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
 };
 
-class KeepScreenAwakeTest : public QObject {
+class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
     Q_OBJECT
 
-    QPointer<ClockForm> form;
     ScreenSaverRecorder recorder;
     QDBusConnection service = QDBusConnection(QString());
 
-    void Press(const char* where, Qt::MouseButton button) {
-        QTest::mouseClick(form->findChild<QWidget*>(where), button);
-    }
     // Lets the bus carry what was sent (waiting for `expected` calls, then a little
     // longer for any more), and returns what the service has seen.
     QStringList Calls(int expected) {
@@ -83,12 +78,10 @@ class KeepScreenAwakeTest : public QObject {
     void init() {
         recorder.calls.clear();
         warnings = 0;
-        form = new ClockForm;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        Open();
     }
     void cleanup() {
-        delete form;
+        CloseAll();
         QTest::qWait(100);  // what the closing window sent arrives before the next test
     }
 
@@ -102,7 +95,7 @@ class KeepScreenAwakeTest : public QObject {
         Press("righttime1", Qt::LeftButton);
         QCOMPARE(Calls(1), QStringList{"Inhibit Tempolino / A clock is running -> 42"});
 
-        QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        Press("Command1");
         QCOMPARE(Calls(2).last(), QStringLiteral("UnInhibit 42"));
 
         Press("righttime1", Qt::RightButton);
@@ -122,7 +115,7 @@ class KeepScreenAwakeTest : public QObject {
     void resetBeforeTheAnswerStillReleases() {
         if (!service.isConnected()) QSKIP("needs the session bus");
         Press("LeftTime1", Qt::LeftButton);
-        QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        Press("Command1");
         const QStringList calls = Calls(2);
         QVERIFY(calls.first().startsWith("Inhibit"));
         QCOMPARE(calls.last(), QStringLiteral("UnInhibit %1").arg(recorder.nextCookie));
@@ -157,7 +150,7 @@ class KeepScreenAwakeTest : public QObject {
         if (service.isConnected()) service.unregisterService("org.freedesktop.ScreenSaver");
         Press("LeftTime1", Qt::LeftButton);
         QTest::qWait(200);
-        QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        Press("Command1");
         Press("LeftTime1", Qt::RightButton);
         QTest::qWait(200);
         QCOMPARE(form->Clock().RunningSide, tempolino::Side::Left);

@@ -91,31 +91,33 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     void objectsAreWhereTheyBelong_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
-        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("standIn");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
         QTest::newRow("left face")
-            << "LeftTime1" << QRect(0, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+            << "LeftTime1" << QRect(0, 0, 313, 145) << "Times New Roman" << "Liberation Serif" << 99.75 << false;
         QTest::newRow("right face")
-            << "righttime1" << QRect(424, 0, 313, 145) << "Liberation Serif" << 99.75 << false;
+            << "righttime1" << QRect(424, 0, 313, 145) << "Times New Roman" << "Liberation Serif" << 99.75 << false;
         QTest::newRow("Reset Clock")
-            << "Command1" << QRect(328, 40, 81, 49) << "Liberation Sans" << 12.0 << true;
-        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "Liberation Sans" << 12.0
+            << "Command1" << QRect(328, 40, 81, 49) << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "MS Sans Serif" << "Liberation Sans" << 12.0
                               << true;
-        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "Liberation Sans"
+        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "MS Sans Serif" << "Liberation Sans"
                                  << 12.0 << false;
     }
     void objectsAreWhereTheyBelong() {
         if (form->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
-        QFETCH(QString, family);
+        QFETCH(QString, face);
+        QFETCH(QString, standIn);
         QFETCH(double, points);
         QFETCH(bool, bold);
         auto* widget = form->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), pixels);
-        QCOMPARE(QFontInfo(widget->font()).family(), family);
+        QVERIFY(testing_ui::ShowsFaceOrStandIn(widget->font(), face, standIn));
         QCOMPARE(widget->font().pointSizeF(), points);
         QCOMPARE(widget->font().bold(), bold);
     }

@@ -12,9 +12,9 @@
 
 #include "../sound/recording.h"
 #include "platform/wave_player.h"
-#include "ui/main_window.h"
+#include "support/clock_window.h"
 
-using tempolino::ClockForm;
+using namespace std::chrono_literals;
 using tempolino::Side;
 
 namespace {
@@ -51,36 +51,24 @@ class CapturedStderr {
 
 }  // namespace
 
-class SoundFaultsTest : public QObject {
+class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
     Q_OBJECT
 
-    QPointer<ClockForm> form;
-
-    void Press(const char* where, Qt::MouseButton button) {
-        QTest::mouseClick(form->findChild<QWidget*>(where), button);
-    }
-    QString Face(const char* name) { return form->findChild<QLabel*>(name)->text(); }
-
   private slots:
-    void init() {
-        form = new ClockForm;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-    }
-    void cleanup() { delete form; }
+    void init() { Open(); }
+    void cleanup() { CloseAll(); }
 
     // Run by its own CTest entry with no server to be found.
     void noServerAtStartIsSilentAndTheClockWorks() {
         if (!qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"))
             QSKIP("run by CTest without a server");
         CapturedStderr captured;
-        delete form;
-        form = new ClockForm;
-        form->show();
+        CloseAll();
+        Open();
         Press("LeftTime1", Qt::LeftButton);
-        form->Timer2_Timer();
+        Pass(1s);
         Press("righttime1", Qt::RightButton);
-        form->Timer1_Timer();
+        Pass(1s);
         Press("Message", Qt::MiddleButton);
         platform::WaitForPlayerIdle();
         const QByteArray printed = captured.Release();
@@ -110,9 +98,9 @@ class SoundFaultsTest : public QObject {
 
         // Without a server: presses still switch and ticks still count.
         Press("righttime1", Qt::RightButton);
-        form->Timer1_Timer();
+        Pass(1s);
         Press("Message", Qt::LeftButton);
-        form->Timer2_Timer();
+        Pass(1s);
         QCOMPARE(form->Clock().RunningSide, Side::Right);
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
