@@ -3,7 +3,7 @@
 # BENCH_SECONDS sets the length of each tick-accuracy run (default 60).
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh test
+./tools/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build --parallel "$(nproc)" --target benchmarks >/dev/null
 seconds=${BENCH_SECONDS:-60}

@@ -1,13 +1,18 @@
 #!/bin/sh
 # Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
-# Usage: install-deps.sh run|test   (test adds what the test suite runs against)
+# Usage: install-deps.sh run|test|bench   (test adds what the test suite runs against,
+# bench what the benchmarks run against)
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev libsdl2-dev fonts-liberation"
-if [ "${1:-run}" = test ]; then
+case "${1:-run}" in
+test | bench)
     packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
-              desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev"
-fi
+              desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
+              xvfb x11-utils python3-xlib"
+    ;;
+esac
+[ "${1:-run}" = bench ] && packages="$packages xdotool libxcb1-dev"
 
 missing=""
 for p in $packages; do
@@ -17,8 +22,9 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
+# sudo drops DEBIAN_FRONTEND from the environment; env sets it on the far side.
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 echo "Installing:$missing"
-$sudo apt-get update -qq
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
