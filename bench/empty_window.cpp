@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline for start-up and footprint: an empty Qt Widgets window, nothing else.
 #include <QApplication>
 #include <QWidget>

@@ -1,17 +1,19 @@
+// SPDX-License-Identifier: MIT
 // The cost of a press: 10,000 presses through the real mouse-down handler of the real
 // clock window, with the real click player (run it with an audio server to hear them).
 // Each is timed from the handler's entry to its return; the first press, which starts the
 // player's worker, is reported on its own.
 //
 // Usage: press_path [--presses N]
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/wave_player.h"
+#include "platform/events.h"
+#include "platform/forms.h"
+#include "platform/sdl2/wave_player.h"
 #include "ui/main_window.h"
 
 using Clock = std::chrono::steady_clock;
@@ -21,22 +23,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--presses")) presses = std::atoi(argv[++i]);
     }
-    QApplication app(argc, argv);
-    auto* form = new tempolino::ClockForm;
-    form->show();
-    QCoreApplication::processEvents();
+    platform::Application app(argc, argv, {"tempolino", "bench"});
+    tempolino::ClockForm form;
+    form.Show();
+    platform::DoEvents();
 
     auto timed = [&](std::int16_t button) {
         const auto start = Clock::now();
-        form->LeftTime1_MouseDown(button, 0, 100.0f, 100.0f);
+        form.LeftTime1_MouseDown(button, 0, 100.0f, 100.0f);
         return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     };
-    const double first = timed(1);
+    const double first = timed(platform::kLeftButton);
     std::vector<double> times;
     times.reserve(presses);
-    for (int i = 1; i < presses; ++i) times.push_back(timed(i % 2 ? 2 : 1));
-    platform::WaitForPlayerIdle();
-    const platform::PlayerCounters player = platform::PlayerStatus();
+    for (int i = 1; i < presses; ++i) times.push_back(timed(i % 2 ? platform::kRightButton : platform::kLeftButton));
+    platform::sdl2::WaitForPlayerIdle();
+    const platform::sdl2::PlayerCounters player = platform::sdl2::PlayerStatus();
 
     std::sort(times.begin(), times.end());
     auto at = [&](double q) {
@@ -49,6 +51,5 @@ int main(int argc, char** argv) {
     std::printf("press_count %d\n", presses);
     std::printf("press_clicks_handed_to_player %lu\n", player.handed);
     std::printf("press_clicks_queued_on_device %lu\n", player.played);
-    delete form;
     return 0;
 }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Start-up and footprint of the clock beside a baseline (an empty Qt Widgets window), on a
 # private X server, session bus and PulseAudio server, as on a desktop, in one run.
 # Usage: startup_footprint.sh BUILD_DIR [RUNS]
@@ -8,8 +9,8 @@ runs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
-pulse="$here/../tests/sound/pulse_server.sh"
-bus="$here/../tests/ui/session_bus.sh"
+pulse="$here/../tests/support/pulse_server.sh"
+bus="$here/../tests/support/session_bus.sh"
 export TEMPOLINO_BUS_DIR="$work/bus"
 
 display=:$((90 + $$ % 9))
@@ -33,7 +34,7 @@ for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sle
 # Starts PROGRAM and waits until the server maps its window; sets $elapsed to the
 # milliseconds that took and $pid to the running program.
 time_to_window() {
-    set -- $("$build/time_to_map" "$1")
+    set -- $("$build/bench/time_to_map" "$1")
     elapsed=$1
     pid=$2
 }
@@ -65,7 +66,7 @@ measure() {  # name program
     eval "startup_$1=$startup rss_$1=$rss"
 }
 
-measure baseline "$build/empty_window"
+measure baseline "$build/bench/empty_window"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 measure tempolino "$build/tempolino"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How well the real clock window keeps time: the left clock runs for N seconds on the
 // window's own timers; each tick's lateness against its due time on the monotonic clock is
 // recorded, and the final count is compared with the whole seconds that passed.
@@ -18,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fixed_rate_timer.h"
+#include "platform/forms.h"
 #include "platform/timeline.h"
 #include "ui/main_window.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--load"))
             load = true;
     }
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv, {"tempolino", "bench"});
 
     std::atomic<bool> spinning{load};
     std::vector<std::thread> burners;
@@ -49,28 +50,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto* form = new tempolino::ClockForm;
-    form->show();
-    auto* timer1 = form->findChild<platform::FixedRateTimer*>("Timer1");
+    tempolino::ClockForm form;
+    form.Show();
     const platform::Timeline& timeline = platform::TheTimeline();
 
     // Each tick's lateness: from its due time to its delivery.
     std::vector<double> lateness;
     std::optional<Clock::time_point> firstDue;
-    QObject::connect(timer1, &platform::FixedRateTimer::Timer, [&] {
+    form.Timer1.OnTimer([&] {
         if (!firstDue) firstDue = timeline.Moment();
         lateness.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - timeline.Moment()).count());
+        form.Timer1_Timer();
     });
 
     // Start the left clock as a right-button press on the right face would.
-    form->righttime1_MouseDown(2, 0, 0, 0);
+    form.righttime1_MouseDown(platform::kRightButton, 0, 0, 0);
 
     if (blockMs > 0) {
         QTimer::singleShot(
             3200, [blockMs] { std::this_thread::sleep_for(std::chrono::milliseconds(blockMs)); });
     }
-    QTimer::singleShot(seconds * 1000 + 500, &app, [&] {
+    QTimer::singleShot(seconds * 1000 + 500, [&] {
         // Whole periods of Timer1 that fell due since the press: its first second and every
         // one after it, up to now.
         const long long due =
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
                        : sorted[std::min(sorted.size() - 1, std::size_t(q * sorted.size()))];
         };
         const char* run = load ? "loaded" : blockMs > 0 ? "blocked" : "idle";
-        std::printf("ticks_%s_count %lld\n", run, static_cast<long long>(form->Clock().LeftCount));
+        std::printf("ticks_%s_count %lld\n", run, static_cast<long long>(form.Clock().LeftCount));
         std::printf("ticks_%s_whole_seconds_elapsed %lld\n", run, due);
         std::printf("ticks_%s_lost %lld\n", run, due - delivered);
         std::printf("ticks_%s_lateness_median_ms %.3f\n", run, at(0.5));
@@ -94,9 +95,8 @@ int main(int argc, char** argv) {
         std::printf("ticks_%s_lateness_max_ms %.3f\n", run, sorted.empty() ? 0.0 : sorted.back());
         QApplication::quit();
     });
-    const int status = QApplication::exec();
+    const int status = app.Run();
     spinning = false;
     for (auto& t : burners) t.join();
-    delete form;
     return status;
 }

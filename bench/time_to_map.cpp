@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Milliseconds from starting a program until the X server maps its first top-level
 // window, taken from the server's own MapNotify event rather than by polling.
 // Usage: time_to_map PROGRAM [ARGS...]   (prints the figure, then the program's pid; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/clock_state.h"
 
 namespace tempolino {
@@ -28,10 +29,10 @@ void ClockState::PressSwitch(std::int16_t Button, std::int16_t /*Shift*/, float 
     if (PlayClick) PlayClick();
     // The player who pressed has moved, so the other one's clock runs.
     switch (Button) {
-        case LeftButton:
+        case platform::kLeftButton:
             RunningSide = Side::Right;
             break;
-        case RightButton:
+        case platform::kRightButton:
             RunningSide = Side::Left;
             break;
         default:

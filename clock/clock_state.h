@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock core: which clock runs, the two elapsed counts, and the rules for a press,
 // Reset and the ticks of the two one-second timers. Standard library only, so the rules
 // can be exercised without a display or an audio device.
@@ -6,6 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// The button codes a mouse-down carries, as the platform delivers them: a header of
+// constants, so the core stays standard library only.
+#include "platform/mouse_buttons.h"
 
 namespace tempolino {
 
@@ -18,11 +23,6 @@ std::string ClockText(Count seconds);
 
 // Which clock runs. Only these three values are ever stored.
 enum class Side : std::int16_t { None = 0, Left = 1, Right = 2 };
-
-// Mouse button codes as delivered with a mouse-down.
-inline constexpr std::int16_t LeftButton = 1;
-inline constexpr std::int16_t RightButton = 2;
-inline constexpr std::int16_t MiddleButton = 4;
 
 // The main window's clock state. Plain data: the window owns one and feeds it its events.
 struct ClockState {

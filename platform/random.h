@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pseudo-random numbers the program draws.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own resources, found by number and type name as the program asks for them.
 #pragma once
 
@@ -7,17 +8,9 @@
 
 namespace platform {
 
-struct Resource {
-    int number;
-    std::string_view type;
-    std::span<const std::byte> bytes;
-};
-
 // The bytes of resource `number` of type `type`, exactly as they were built into the
-// program, or an empty span when there is no such resource.
+// program, or an empty span when there is no such resource. They stay valid while the
+// program runs.
 std::span<const std::byte> LoadResource(int number, std::string_view type);
-
-// The table the program is built with; defined by the generated resource source.
-extern const std::span<const Resource> ResourceTable;
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/timeline.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ void Timeline::CatchUp() {
     if (graceUntil_ && now < *graceUntil_) return Rearm();
     const auto due = NextDue();
     if (!graceUntil_ && due && now - *due > kStalled) {
-        // The loop has been stalled. Input made meanwhile may not have reached us yet (the
+        // The loop has been stalled. Input made meanwhile may still be on its way in (the
         // window system hands it over as the program comes back); its ticks wait for it.
         graceUntil_ = now + kGrace;
         return Rearm();

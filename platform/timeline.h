@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input and timer ticks, answered in the order in which they happened, whatever the
 // program was doing meanwhile. Standard library only: the toolkit feeds it input and wakes
 // it for ticks; tests drive it with a clock of their own.

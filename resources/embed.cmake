@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns resource files into a C++ source that defines platform::ResourceTable.
 # Called as a script: cmake -DOUTPUT=file.cpp -DENTRIES="101|WAVE|/path/click.wav;..." -P embed.cmake
 set(arrays "")
@@ -19,7 +20,7 @@ foreach(entry IN LISTS ENTRIES)
 endforeach()
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from the files in resources/; do not edit.
-#include \"platform/resources.h\"
+#include \"platform/embedded_resources.h\"
 
 namespace platform {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the click the program plays at every press: 887 samples of 16-bit mono PCM at
 // 8000 samples a second, in a plain 44-byte RIFF WAVE header (1818 bytes in all).
 //

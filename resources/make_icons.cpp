@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the drawn pawn (an XPM) into the icon files the desktops want: a 32 x 32 PNG for
 // the freedesktop icon theme, and a 32 x 32, 16-colour .ico for the Windows resources.
 //

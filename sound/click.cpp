@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "sound/click.h"
 
 #include <utility>
 
 #include "platform/events.h"
 #include "platform/resources.h"
-#include "platform/wave_player.h"
+#include "platform/sound.h"
 
 namespace Module1 {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The click sounded at every press that ends a move.
 #pragma once
 

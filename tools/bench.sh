@@ -1,25 +1,27 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds and runs every benchmark, printing one "name value" line per figure.
 # BENCH_SECONDS sets the length of each tick-accuracy run (default 60).
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh bench
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build build --parallel "$(nproc)" --target benchmarks >/dev/null
+cmake --preset default >/dev/null
+cmake --build --preset benchmarks --parallel "$(nproc)" >/dev/null
 seconds=${BENCH_SECONDS:-60}
 
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work"
-trap 'tests/sound/pulse_server.sh stop >/dev/null 2>&1; rm -rf "$work"' EXIT
+pulse=tests/support/pulse_server.sh
+trap '$pulse stop >/dev/null 2>&1; rm -rf "$work"' EXIT
 
-build/tick_accuracy --seconds "$seconds" 2>/dev/null
-build/tick_accuracy --seconds "$seconds" --load 2>/dev/null
-build/tick_accuracy --seconds "$seconds" --block-ms 3500 2>/dev/null
+build/bench/tick_accuracy --seconds "$seconds" 2>/dev/null
+build/bench/tick_accuracy --seconds "$seconds" --load 2>/dev/null
+build/bench/tick_accuracy --seconds "$seconds" --block-ms 3500 2>/dev/null
 
-tests/sound/pulse_server.sh start
-PULSE_SINK=tempolino_test build/press_path 2>/dev/null
-tests/sound/pulse_server.sh stop
+$pulse start
+PULSE_SERVER="unix:$work/pulse/native" PULSE_SINK=tempolino_test build/bench/press_path 2>/dev/null
+$pulse stop
 
 unset QT_QPA_PLATFORM
 bench/startup_footprint.sh build 5

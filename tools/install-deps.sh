@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
 # Usage: install-deps.sh run|test|bench   (test adds what the test suite runs against,
 # bench what the benchmarks run against)

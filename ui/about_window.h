@@ -1,27 +1,22 @@
-// The passive "About and Help" window: who made the program, how to use the clock.
+// SPDX-License-Identifier: MIT
+// The passive "About and Help" window: who made the program, how to use the clock. It has
+// no handlers of its own and changes nothing in the clock.
 #pragma once
 
-#include <QWidget>
 #include <array>
 
-class QLabel;
+#include "platform/forms.h"
 
 namespace tempolino {
 
-class AboutForm : public QWidget {
-    Q_OBJECT
+class AboutForm : public platform::Form {
   public:
     AboutForm();
 
-    // Shows the one About and Help window without blocking the caller: creates it if none
-    // is open (so it opens in its initial state), else brings the open one to the front.
-    static AboutForm* ShowSingle();
-
-  private:
-    QLabel* Picture1;
-    QLabel* Label2;
-    QLabel* Label3;
-    std::array<QLabel*, 5> Label1;
+    platform::PictureBox Picture1;
+    platform::Label Label2;
+    platform::Label Label3;
+    std::array<platform::Label, 5> Label1;  // by index; on the window 4, 0, 1, 2, 3 from the top
 };
 
 }  // namespace tempolino

@@ -1,29 +1,33 @@
+// SPDX-License-Identifier: MIT
 // The clock window: two large faces, "Reset Clock", "Help", the opening message, and the
 // two one-second timers that count the running side.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "clock/clock_state.h"
-
-class QLabel;
-
-namespace platform {
-class FixedRateTimer;
-class PushButton;
-class ScreenSaverInhibitor;
-}  // namespace platform
+#include "platform/forms.h"
 
 namespace tempolino {
 
-class ClockForm : public QWidget {
-    Q_OBJECT
+class AboutForm;
+
+class ClockForm : public platform::Form {
   public:
     ClockForm();
     ~ClockForm() override;
 
     const ClockState& Clock() const { return clock_; }
+
+    // The form's objects, top to bottom and left to right.
+    platform::Label LeftTime1;
+    platform::Label righttime1;
+    platform::CommandButton Command1;
+    platform::CommandButton Command2;
+    platform::Label Message;
+    platform::Timer Timer1;
+    platform::Timer Timer2;
 
     // The handlers, each named after its object and event.
     void Form_Load();
@@ -36,9 +40,6 @@ class ClockForm : public QWidget {
     void Timer1_Timer();
     void Timer2_Timer();
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     // The body shared by the four mouse-down handlers: a press that ends a move.
     void PressSwitch(std::int16_t Button, std::int16_t Shift, float X, float Y);
@@ -47,14 +48,8 @@ class ClockForm : public QWidget {
     void RunningSideChanged();
 
     ClockState clock_;
-    QLabel* LeftTime1;
-    QLabel* righttime1;
-    platform::PushButton* Command1;
-    platform::PushButton* Command2;
-    QLabel* Message;
-    platform::FixedRateTimer* Timer1;
-    platform::FixedRateTimer* Timer2;
-    platform::ScreenSaverInhibitor* keepAwake_;
+    platform::KeepAwake keepAwake_;
+    std::unique_ptr<AboutForm> about_;  // the one About and Help window, once opened
 };
 
 }  // namespace tempolino

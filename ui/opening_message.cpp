@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/opening_message.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quotation shown below the clocks, chosen once at each start.
 #pragma once
 

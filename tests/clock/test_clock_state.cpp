@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,8 +32,8 @@ struct Clock : ClockState {
 
 Clock ClockIn(Side side) {
     Clock clock;
-    if (side == Side::Left) clock.PressSwitch(2, 0, 0, 0);
-    if (side == Side::Right) clock.PressSwitch(1, 0, 0, 0);
+    if (side == Side::Left) clock.PressSwitch(platform::kRightButton, 0, 0, 0);
+    if (side == Side::Right) clock.PressSwitch(platform::kLeftButton, 0, 0, 0);
     clock.clicks = 0;
     return clock;
 }
@@ -85,7 +86,9 @@ TEST(ClockState, PressSwitchesByButtonFromEveryState) {
         std::int16_t button;
         const char* what;
     };
-    const std::vector<Row> buttons{{1, "left"},  {2, "right"},      {4, "middle"},
+    const std::vector<Row> buttons{{platform::kLeftButton, "left"},
+                                   {platform::kRightButton, "right"},
+                                   {platform::kMiddleButton, "middle"},
                                    {0, "none"},  {3, "left+right"}, {8, "x1"},
                                    {255, "odd"}, {-1, "negative"}};
     const std::vector<std::int16_t> shifts{0, 1, 2, 4, 7};
@@ -101,9 +104,9 @@ TEST(ClockState, PressSwitchesByButtonFromEveryState) {
                 clock.righttime1 = "02:05";
                 clock.PressSwitch(row.button, shift, 12.5f, 700.0f);
 
-                const Side expected = row.button == 1   ? Side::Right
-                                      : row.button == 2 ? Side::Left
-                                                        : before;
+                const Side expected = row.button == platform::kLeftButton    ? Side::Right
+                                      : row.button == platform::kRightButton ? Side::Left
+                                                                             : before;
                 EXPECT_EQ(clock.RunningSide, expected);
                 EXPECT_EQ(clock.clicks, 1);
                 EXPECT_EQ(clock.LeftCount, 61);
@@ -120,8 +123,8 @@ TEST(ClockState, PressSwitchesByButtonFromEveryState) {
 TEST(ClockState, TickInsideTheClickGoesToTheSideThatWasRunning) {
     Clock clock = ClockIn(Side::Left);
     clock.PlayClick = [&clock] { clock.Timer1_Timer(); };
-    clock.PressSwitch(2 /* right player moved: left keeps running */, 0, 0, 0);
-    clock.PressSwitch(1, 0, 0, 0);
+    clock.PressSwitch(platform::kRightButton, 0, 0, 0);  // left keeps running
+    clock.PressSwitch(platform::kLeftButton, 0, 0, 0);
     EXPECT_EQ(clock.LeftCount, 2);
     EXPECT_EQ(clock.LeftTime1, "00:02");
     EXPECT_EQ(clock.RunningSide, Side::Right);
@@ -158,12 +161,12 @@ TEST(ClockState, StoppedSideKeepsItsCountAndFaceAndResumesFromThem) {
     clock.Timer1_Timer();
     EXPECT_EQ(clock.LeftTime1, "01:00");
 
-    clock.PressSwitch(1, 0, 0, 0);  // left player moved: right runs
+    clock.PressSwitch(platform::kLeftButton, 0, 0, 0);  // left player moved: right runs
     clock.TickBoth(5);
     EXPECT_EQ(clock.LeftTime1, "01:00");
     EXPECT_EQ(clock.righttime1, "00:05");
 
-    clock.PressSwitch(2, 0, 0, 0);
+    clock.PressSwitch(platform::kRightButton, 0, 0, 0);
     clock.Timer1_Timer();
     EXPECT_EQ(clock.LeftCount, 61);
     EXPECT_EQ(clock.LeftTime1, "01:01");
@@ -223,7 +226,7 @@ TEST(ClockState, ResetAfterTheLeftCountPassed32767StartsFromZero) {
     ASSERT_EQ(clock.LeftTime1, "546:09");
     clock.Command1_Click();
     EXPECT_EQ(clock.LeftCount, 0);
-    clock.PressSwitch(2, 0, 0, 0);
+    clock.PressSwitch(platform::kRightButton, 0, 0, 0);
     clock.Timer1_Timer();
     EXPECT_EQ(clock.LeftTime1, "00:01");
 }
@@ -231,6 +234,6 @@ TEST(ClockState, ResetAfterTheLeftCountPassed32767StartsFromZero) {
 TEST(ClockState, PressWithoutAClickPlayerStillSwitches) {
     ClockState clock;
     clock.Start();
-    clock.PressSwitch(1, 0, 0, 0);
+    clock.PressSwitch(platform::kLeftButton, 0, 0, 0);
     EXPECT_EQ(clock.RunningSide, Side::Right);
 }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from the build tree and checks what it holds and depends on.
 # Usage: check_debian_package.sh BUILD_DIR
 set -eu

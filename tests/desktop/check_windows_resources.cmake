@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles the generated Windows resource script with the MinGW resource compiler, reads the
 # compiled resources back, and checks the icon and the version information in them.
 # Called with -DWINDRES=... -DRC=... -DWORK=...

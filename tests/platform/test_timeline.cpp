@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of input and ticks, with the clock core, on a clock the tests move by hand.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "clock/clock_state.h"
 #include "platform/timeline.h"
+#include "support/game_timing.h"
 #include "support/manual_clock.h"
 
 using namespace std::chrono_literals;
@@ -14,61 +16,14 @@ using platform::Timeline;
 using tempolino::ClockState;
 using tempolino::Count;
 using tempolino::Side;
+using testing_time::Game;
 using testing_time::ManualClock;
 using Duration = std::chrono::steady_clock::duration;
 
 namespace {
 
-constexpr std::int16_t kLeftPlayerMoved = 1;   // left button
-constexpr std::int16_t kRightPlayerMoved = 2;  // right button
-
-// A clock window's timing without the window: the core, its two one-second timers started
-// together, and only the running side's timer ticking, as the window keeps them.
-struct Game {
-    ManualClock clock;
-    Timeline timeline{clock};
-    Timeline::time_point t0 = clock.Now();
-    ClockState state;
-    Timeline::TimerId timer1, timer2;
-
-    Game() {
-        timer1 = timeline.AddTimer(this, 1s, [this] { state.Timer1_Timer(); });
-        timer2 = timeline.AddTimer(this, 1s, [this] { state.Timer2_Timer(); });
-        state.Start();
-        Follow();
-    }
-    void Follow() {
-        timeline.SetQuiet(timer1, state.RunningSide != Side::Left);
-        timeline.SetQuiet(timer2, state.RunningSide != Side::Right);
-    }
-    std::function<void()> Press(std::int16_t button) {
-        return [this, button] {
-            state.PressSwitch(button, 0, 0, 0);
-            Follow();
-        };
-    }
-    std::function<void()> Reset() {
-        return [this] {
-            state.Command1_Click();
-            Follow();
-        };
-    }
-    // Input made now, reaching the program at once with the window system's stamp.
-    void Now(std::function<void()> handler) {
-        timeline.Input(this, timeline.MadeAt(Timeline::StampOf(clock.Now()),
-                                             Timeline::StampOf(clock.Now())),
-                       std::move(handler));
-    }
-    // The loop runs as it should: each wake-up comes when asked for, until `t`.
-    void RunUntil(Timeline::time_point t) {
-        while (auto wake = timeline.NextWake()) {
-            if (*wake > t) break;
-            clock.Set(std::max(*wake, clock.Now()));
-            timeline.CatchUp();
-        }
-        clock.Set(t);
-    }
-};
+constexpr std::int16_t kLeftPlayerMoved = platform::kLeftButton;
+constexpr std::int16_t kRightPlayerMoved = platform::kRightButton;
 
 struct Made {
     double atFraction;  // of the stall
@@ -138,15 +93,9 @@ TEST(Timeline, SecondsOfAStallGoToTheSideThatRanAtTheTime) {
             for (const Made& made : row.during) {
                 const auto at = stallStart + std::chrono::duration_cast<Duration>(
                                                  stall * made.atFraction);
-                const auto madeAt = game.timeline.MadeAt(Timeline::StampOf(at),
-                                                         Timeline::StampOf(game.clock.Now()));
-                ASSERT_EQ(std::chrono::floor<std::chrono::milliseconds>(madeAt),
-                          std::chrono::floor<std::chrono::milliseconds>(at));
-                game.timeline.Input(&game,
-                                    madeAt,
-                                    made.what == Made::Reset        ? game.Reset()
-                                    : made.what == Made::LeftPress ? game.Press(kLeftPlayerMoved)
-                                                                   : game.Press(kRightPlayerMoved));
+                game.Input(at, made.what == Made::Reset       ? game.Reset()
+                               : made.what == Made::LeftPress ? game.Press(kLeftPlayerMoved)
+                                                              : game.Press(kRightPlayerMoved));
             }
             // Every missed second is there at once, after the short grace for input that
             // was still on its way.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Regenerates the click with its generator and checks the committed file matches byte for byte.
 execute_process(COMMAND "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The click against a real PulseAudio server with a null sink (started by the test
 // fixture), heard through the sink's monitor.
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "platform/resources.h"
-#include "platform/wave_player.h"
-#include "recording.h"
+#include "platform/sdl2/wave_player.h"
+#include "support/recording.h"
 #include "sound/click.h"
 
 using namespace std::chrono_literals;
@@ -28,7 +29,7 @@ constexpr std::size_t kMs = testing_audio::kRate / 1000;
 
 // Lets the worker finish with everything handed to it and the sound run out.
 void LetItSound() {
-    platform::WaitForPlayerIdle();
+    platform::sdl2::WaitForPlayerIdle();
     std::this_thread::sleep_for(400ms);
 }
 
@@ -147,11 +148,11 @@ TEST(Player, DamagedOrUnplayableImagesAreSilent) {
 // its output and nothing keeps waking up.
 TEST(Player, ReleasesItsStreamWhenTheClickHasEnded) {
     Click();
-    platform::WaitForPlayerIdle();
-    EXPECT_TRUE(platform::PlayerStatus().deviceOpen);
+    platform::sdl2::WaitForPlayerIdle();
+    EXPECT_TRUE(platform::sdl2::PlayerStatus().deviceOpen);
     EXPECT_TRUE(AnyStreamOnTheServer());
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(platform::PlayerStatus().deviceOpen);
+    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
     EXPECT_FALSE(AnyStreamOnTheServer());
 }
 
@@ -165,7 +166,7 @@ TEST(PlayClick, ComesBackAfterTheServerDoes) {
         if (!duringClick) LetItSound();
         ASSERT_TRUE(testing_audio::PulseServer("stop"));
         for (int i = 0; i < 3; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
-        platform::WaitForPlayerIdle();
+        platform::sdl2::WaitForPlayerIdle();
 
         ASSERT_TRUE(testing_audio::PulseServer("start"));
         Recording rec;
@@ -177,13 +178,12 @@ TEST(PlayClick, ComesBackAfterTheServerDoes) {
     }
 }
 
-// Run by its own CTest entry, with PULSE_SERVER naming a server that does not exist.
+// Run by its own CTest entry, with no server to be found.
 TEST(NoServer, PlayClickReturnsPromptlyAndSilently) {
-    const char* server = std::getenv("PULSE_SERVER");
-    if (!server || std::strstr(server, "nonexistent") == nullptr) GTEST_SKIP();
+    if (!std::getenv("TEMPOLINO_TEST_NO_SOUND_SERVER")) GTEST_SKIP();
     for (int i = 0; i < 5; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
-    platform::WaitForPlayerIdle();
+    platform::sdl2::WaitForPlayerIdle();
     EXPECT_EQ(Module1::ClickSound, ClickImage());
-    EXPECT_EQ(platform::PlayerStatus().played, 0u);
-    EXPECT_FALSE(platform::PlayerStatus().deviceOpen);
+    EXPECT_EQ(platform::sdl2::PlayerStatus().played, 0u);
+    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
 }

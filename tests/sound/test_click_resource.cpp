@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The click as the program carries it: header fields and the shape of its envelope, read
 // from the very bytes the loader hands out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/clock_window.h"
 
 #include <QApplication>
@@ -6,8 +7,9 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "platform/qt/widgets.h"
+#include "platform/sdl2/wave_player.h"
 #include "platform/timeline.h"
-#include "platform/wave_player.h"
 
 namespace testing_ui {
 
@@ -33,32 +35,34 @@ bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& s
 }
 
 void ClockWindow::Open(Time time) {
-    platform::TheTimeline().SetClock(time == Time::Manual ? static_cast<platform::SteadyClock&>(clock)
-                                                          : platform::RealClock());
-    form = new tempolino::ClockForm;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    platform::TheTimeline().SetClock(time == Time::Manual
+                                         ? static_cast<const platform::SteadyClock&>(clock)
+                                         : platform::RealClock());
+    form = std::make_unique<tempolino::ClockForm>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
 }
 
 void ClockWindow::CloseAll() {
-    delete form;
-    qDeleteAll(QApplication::topLevelWidgets());  // an About and Help window Help opened
-    platform::WaitForPlayerIdle();
+    form.reset();  // with it the About and Help window it opened
+    platform::sdl2::WaitForPlayerIdle();
+}
+
+QWidget* ClockWindow::Window() const { return platform::qt::WidgetOf(*form); }
+
+QWidget* ClockWindow::Child(const char* name) const {
+    auto* child = Window()->findChild<QWidget*>(QString::fromLatin1(name));
+    if (!child) qFatal("no child %s", name);
+    return child;
 }
 
 QPoint ClockWindow::PointOn(const QString& where) const {
-    return PointAt96Dpi(where) * (form->logicalDpiY() / 96.0);
+    return PointAt96Dpi(where) * (Window()->logicalDpiY() / 96.0);
 }
 
 void ClockWindow::Press(const QString& where, Qt::MouseButton button,
                         Qt::KeyboardModifiers modifiers) {
-    QTest::mouseClick(form->windowHandle(), button, modifiers, PointOn(where));
-}
-
-QWidget* ClockWindow::Child(const char* name) const {
-    auto* child = form->findChild<QWidget*>(QString::fromLatin1(name));
-    if (!child) qFatal("no child %s", name);
-    return child;
+    QTest::mouseClick(Window()->windowHandle(), button, modifiers, PointOn(where));
 }
 
 QString ClockWindow::Face(const char* name) const {
@@ -77,8 +81,8 @@ void ClockWindow::Pass(std::chrono::milliseconds time) {
 }
 
 unsigned long ClockWindow::ClicksSoFar() {
-    platform::WaitForPlayerIdle();
-    return platform::PlayerStatus().handed;
+    platform::sdl2::WaitForPlayerIdle();
+    return platform::sdl2::PlayerStatus().handed;
 }
 
 }  // namespace testing_ui

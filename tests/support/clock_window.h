@@ -1,10 +1,11 @@
-// A clock window for a test, with the helpers the window tests share.
+// SPDX-License-Identifier: MIT
+// A clock window for a test, on the Qt backend, with the helpers the window tests share.
 #pragma once
 
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <chrono>
+#include <memory>
 
 #include "support/manual_clock.h"
 #include "ui/main_window.h"
@@ -28,10 +29,14 @@ class ClockWindow {
     ClockWindow(const ClockWindow&) = delete;
     ClockWindow& operator=(const ClockWindow&) = delete;
 
-    // Opens a clock window and waits until it is shown.
+    // Opens a clock window and waits until it is shown and active.
     void Open(Time time = Time::Manual);
     // Closes every window the test opened and lets the clicks it made finish.
     void CloseAll();
+
+    // The clock window's own widget, and the widget of one of its objects.
+    QWidget* Window() const;
+    QWidget* Child(const char* name) const;
 
     // A press of `button` at a named place of the window: "LeftTime1", "righttime1",
     // "Message", "Command1", "Command2", or one of the gaps between them.
@@ -40,7 +45,6 @@ class ClockWindow {
     // The place's point in window coordinates, at the window's DPI.
     QPoint PointOn(const QString& where) const;
     QString Face(const char* name) const;
-    QWidget* Child(const char* name) const;
 
     // Time passes on the manual clock, and the loop delivers each tick as it falls due.
     void Pass(std::chrono::milliseconds time);
@@ -48,7 +52,7 @@ class ClockWindow {
     // Clicks handed to the player so far, once it has dealt with them.
     static unsigned long ClicksSoFar();
 
-    QPointer<tempolino::ClockForm> form;
+    std::unique_ptr<tempolino::ClockForm> form;
     testing_time::ManualClock clock;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A steady clock that stands still until a test moves it.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A private X server (Xvfb) for tests that drive the real program with real input. It picks
 # a free display itself and writes its number to $TEMPOLINO_X_DIR/display.
 # Usage: x_server.sh start|stop

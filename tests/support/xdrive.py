@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Drives windows on an X server the way a person and a window manager would: real input
 through the XTEST extension, and closing through WM_DELETE_WINDOW.
 

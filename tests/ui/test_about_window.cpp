@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About and Help window, opened from the clock window's Help button.
 #include <QApplication>
 #include <QLabel>
@@ -5,19 +6,17 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "platform/wave_player.h"
 #include "support/clock_window.h"
-#include "ui/about_window.h"
 
-using tempolino::AboutForm;
 using tempolino::Side;
 
 namespace {
 
-QList<AboutForm*> OpenAboutWindows() {
-    QList<AboutForm*> open;
+// The About and Help windows on the screen.
+QList<QWidget*> OpenAboutWindows() {
+    QList<QWidget*> open;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* about = qobject_cast<AboutForm*>(w); about && about->isVisible()) open << about;
+        if (w->objectName() == "AboutForm" && w->isVisible()) open << w;
     }
     return open;
 }
@@ -28,7 +27,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
     Q_OBJECT
 
     void ClickHelp() { Press("Command2"); }
-    AboutForm* OnlyAbout() {
+    QWidget* OnlyAbout() {
         const auto open = OpenAboutWindows();
         return open.size() == 1 ? open.first() : nullptr;
     }
@@ -39,7 +38,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
 
     void windowIsFixedWithCloseBoxOnly() {
         ClickHelp();
-        AboutForm* about = OnlyAbout();
+        QWidget* about = OnlyAbout();
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About and Help"));
         QCOMPARE(about->size(), QSize(394, 459));
@@ -89,7 +88,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
         QFETCH(bool, bold);
         QFETCH(QString, text);
         ClickHelp();
-        AboutForm* about = OnlyAbout();
+        QWidget* about = OnlyAbout();
         QVERIFY(about);
         auto* label = about->findChild<QLabel*>(name);
         QVERIFY(label);
@@ -118,16 +117,16 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
 
     void helpKeepsOneWindowAndReopensAfterClose() {
         ClickHelp();
-        QPointer<AboutForm> first = OnlyAbout();
+        QPointer<QWidget> first = OnlyAbout();
         QVERIFY(first);
         ClickHelp();
         QCOMPARE(OpenAboutWindows().size(), 1);
         QCOMPARE(OnlyAbout(), first.data());
 
         first->close();
-        QTRY_VERIFY(first.isNull());
         QVERIFY(OpenAboutWindows().isEmpty());
-        ClickHelp();
+        ClickHelp();  // a new window, in its initial state
+        QVERIFY(first.isNull());
         QVERIFY(OnlyAbout());
         QVERIFY(OnlyAbout()->isVisible());
     }
@@ -138,7 +137,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
         Press("righttime1", Qt::RightButton);
         QCOMPARE(form->Clock().RunningSide, Side::Left);
         ClickHelp();
-        AboutForm* about = OnlyAbout();
+        QWidget* about = OnlyAbout();
         QVERIFY(about);
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
@@ -149,7 +148,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
 
     void pressesAndKeysInsideItDoNothing() {
         ClickHelp();
-        AboutForm* about = OnlyAbout();
+        QWidget* about = OnlyAbout();
         QVERIFY(about);
         QVERIFY(QTest::qWaitForWindowExposed(about));
         const unsigned long before = ClicksSoFar();
@@ -175,10 +174,10 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
     void programRunsUntilBothWindowsAreClosed() {
         QFETCH(bool, mainFirst);
         ClickHelp();
-        QPointer<AboutForm> about = OnlyAbout();
+        QWidget* about = OnlyAbout();
         QVERIFY(about);
-        QWidget* first = mainFirst ? static_cast<QWidget*>(form.data()) : about.data();
-        QWidget* second = mainFirst ? static_cast<QWidget*>(about.data()) : form.data();
+        QWidget* first = mainFirst ? Window() : about;
+        QWidget* second = mainFirst ? about : Window();
 
         QApplication::setQuitOnLastWindowClosed(true);
         bool runningAfterFirstClosed = false;
@@ -187,14 +186,17 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
             runningAfterFirstClosed = true;
             second->close();
         });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QTimer giveUp;
+        giveUp.callOnTimeout(qApp, [] { QCoreApplication::exit(1); });
+        giveUp.start(5000);
         const int status = QApplication::exec();
+        giveUp.stop();
         QApplication::setQuitOnLastWindowClosed(false);
         QCOMPARE(status, 0);
         QVERIFY(runningAfterFirstClosed);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!form->isVisible());  // kept until the program ends, as main does
-        QVERIFY(about.isNull());
+        // Both forms are kept until the program ends, as main keeps its clock window.
+        QVERIFY(!form->IsOpen());
+        QVERIFY(!about->isVisible());
     }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While a clock runs, the window asks the desktop to keep the screen on, through the
 // freedesktop ScreenSaver interface on a real session bus (started by the test fixture).
 // The service is a small recorder of our own, on its own bus connection.
@@ -68,7 +69,7 @@ class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
   private slots:
     void initTestCase() {
         qInstallMessageHandler(CountWarnings);
-        if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains("nonexistent")) return;
+        if (qEnvironmentVariableIsSet("TEMPOLINO_TEST_NO_BUS")) return;
         service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "recorder");
         QVERIFY(service.isConnected());
         QVERIFY(service.registerObject("/org/freedesktop/ScreenSaver", &recorder,
@@ -107,7 +108,7 @@ class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
         if (!service.isConnected()) QSKIP("needs the session bus");
         Press("LeftTime1", Qt::LeftButton);
         QCOMPARE(Calls(1).size(), 1);
-        form->close();
+        form->Close();
         QCOMPARE(Calls(2).last(), QStringLiteral("UnInhibit %1").arg(recorder.nextCookie));
     }
 
@@ -135,9 +136,9 @@ class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
         Press("LeftTime1", Qt::LeftButton);
         QCOMPARE(Calls(1).size(), 1);
         if (destroyed) {
-            delete form;
+            form.reset();
         } else {
-            form->close();
+            form->Close();
         }
         QTest::qWait(100);
         recorder.holdReplies = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock window on Qt's offscreen platform, driven as a person would: presses on the
 // window, clicks and keys on its buttons. Ticks are driven directly.
 #include <qpa/qwindowsysteminterface.h>
@@ -5,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -77,15 +77,15 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     void cleanup() { CloseAll(); }
 
     void windowIsFixedWithCloseBoxOnly() {
-        QCOMPARE(form->windowTitle(), QStringLiteral("Tempolino"));
-        QCOMPARE(form->size(), QSize(740, 223));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
-        const Qt::WindowFlags flags = form->windowFlags();
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Tempolino"));
+        QCOMPARE(Window()->size(), QSize(740, 223));
+        QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
+        const Qt::WindowFlags flags = Window()->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QVERIFY(!form->windowIcon().isNull());
-        QCOMPARE(form->windowIcon().availableSizes().value(0), QSize(32, 32));
+        QVERIFY(!Window()->windowIcon().isNull());
+        QCOMPARE(Window()->windowIcon().availableSizes().value(0), QSize(32, 32));
     }
 
     void objectsAreWhereTheyBelong_data() {
@@ -107,14 +107,14 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
                                  << 12.0 << false;
     }
     void objectsAreWhereTheyBelong() {
-        if (form->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
+        if (Window()->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
         QFETCH(QString, face);
         QFETCH(QString, standIn);
         QFETCH(double, points);
         QFETCH(bool, bold);
-        auto* widget = form->findChild<QWidget*>(name);
+        auto* widget = Window()->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), pixels);
         QVERIFY(testing_ui::ShowsFaceOrStandIn(widget->font(), face, standIn));
@@ -124,11 +124,11 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 
     // Every box is its twips at the screen's DPI (CTest runs this at 120 and 144 DPI).
     void objectsScaleWithTheScreen() {
-        const int dpi = qEnvironmentVariableIntValue("EXPECTED_DPI");
+        const int dpi = qEnvironmentVariableIntValue("TEMPOLINO_TEST_DPI");
         if (dpi == 0) QSKIP("run at another DPI by CTest");
-        QCOMPARE(form->logicalDpiY(), dpi);
+        QCOMPARE(Window()->logicalDpiY(), dpi);
         auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
-        QCOMPARE(form->size(), QSize(px(11100), px(3345)));
+        QCOMPARE(Window()->size(), QSize(px(11100), px(3345)));
         QCOMPARE(Child<QWidget>("righttime1")->geometry(), QRect(px(6360), 0, px(4695), px(2175)));
         QCOMPARE(Child<QWidget>("Command1")->geometry(),
                  QRect(px(4920), px(600), px(1215), px(735)));
@@ -151,14 +151,14 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     // Layout and fonts scale together: at any DPI the start text fits its face and the
     // long caption fits its button on two lines. (CTest runs this at 96, 120 and 144 DPI.)
     void textsFitAtThisDpi() {
-        qInfo("at %d DPI", form->logicalDpiY());
+        qInfo("at %d DPI", Window()->logicalDpiY());
         auto* face = Child<QLabel>("LeftTime1");
         const QFontMetrics faceMetrics(face->font());
         QVERIFY2(faceMetrics.horizontalAdvance("00:00") <= face->width(),
                  qPrintable(QString("00:00 is %1 px, the face %2 px at %3 DPI")
                                 .arg(faceMetrics.horizontalAdvance("00:00"))
                                 .arg(face->width())
-                                .arg(form->logicalDpiY())));
+                                .arg(Window()->logicalDpiY())));
         // Digits have no descenders: the ink ends at the baseline.
         QVERIFY(faceMetrics.ascent() + faceMetrics.tightBoundingRect("00:00").bottom() <=
                 face->height());
@@ -246,7 +246,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 
         const unsigned long before = ClicksSoFar();
         Press(where, button);
-        QTest::mouseDClick(form->windowHandle(), button, {}, PointOn(where));
+        QTest::mouseDClick(Window()->windowHandle(), button, {}, PointOn(where));
         QCOMPARE(ClicksSoFar(), before);
         QCOMPARE(form->Clock().RunningSide, resets ? Side::None : Side::Left);
         QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
@@ -256,7 +256,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         Press("LeftTime1");
         Pass(1s);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
-        QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+        QTest::keyClick(Window()->windowHandle(), Qt::Key_Space);
         QCOMPARE(form->Clock().RunningSide, Side::None);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
     }
@@ -278,7 +278,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         QFETCH(int, apartMs);
         QFETCH(Side, running);
         QVERIFY(apartMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        QWindow* window = form->windowHandle();
+        QWindow* window = Window()->windowHandle();
         const QPoint at = PointOn("Message");
         const ulong t = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
         const unsigned long before = ClicksSoFar();
@@ -326,7 +326,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         Pass(100min);
         auto* face = Child<QLabel>("LeftTime1");
         QCOMPARE(face->text(), QStringLiteral("100:00"));
-        QCOMPARE(face->size(), QSize(313, 145) * (form->logicalDpiY() / 96.0));
+        QCOMPARE(face->size(), QSize(313, 145) * (Window()->logicalDpiY() / 96.0));
         QVERIFY(QFontMetrics(face->font()).horizontalAdvance("100:00") > face->width());
 
         const QImage image = face->grab().toImage();
@@ -346,7 +346,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     // Presses and clicks made while a press is being handled wait and run after it, in
     // the order they were made.
     void inputQueuedBehindAPressRunsAfterItInOrder() {
-        QWindow* window = form->windowHandle();
+        QWindow* window = Window()->windowHandle();
         PostClick(window, Qt::LeftButton, PointOn("righttime1"));   // left player moved
         PostClick(window, Qt::RightButton, PointOn("righttime1"));  // then the right player
         ProcessAll();
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 
     void aFloodOfQueuedPressesIsAnsweredInOrder() {
         const unsigned long before = ClicksSoFar();
-        QWindow* window = form->windowHandle();
+        QWindow* window = Window()->windowHandle();
         constexpr int kPresses = 100'000;
         for (int i = 0; i < kPresses; ++i) {
             PostClick(window, i % 2 ? Qt::LeftButton : Qt::RightButton, PointOn("Message"));
@@ -393,7 +393,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         CloseAll();
         const auto t0 = steady_clock::now();  // the timers' phase starts with the window
         Open(Time::Real);
-        QWindow* window = form->windowHandle();
+        QWindow* window = Window()->windowHandle();
         const QPoint at = PointOn("Message");
         auto stampAt = [&](steady_clock::duration since) {
             return static_cast<ulong>(static_cast<std::uint32_t>(
@@ -421,8 +421,9 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     void closingTheWindowTakesItsTimersWithIt() {
         Press("righttime1", Qt::RightButton);  // the left clock runs
         Pass(2s);
-        form->close();
-        QVERIFY(!form->isVisible());
+        form->Close();
+        QVERIFY(!form->IsOpen());
+        QVERIFY(!Window()->isVisible());
         QVERIFY(!platform::TheTimeline().NextWake());
         Pass(5s);
         QCOMPARE(form->Clock().LeftCount, 2);

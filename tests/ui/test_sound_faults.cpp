@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock window when the sound server fails: gone at start, killed between presses or
 // in the middle of a click, and started again.
 #include <unistd.h>
@@ -10,8 +11,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "../sound/recording.h"
-#include "platform/wave_player.h"
+#include "platform/sdl2/wave_player.h"
+#include "support/recording.h"
 #include "support/clock_window.h"
 
 using namespace std::chrono_literals;
@@ -60,7 +61,7 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
 
     // Run by its own CTest entry with no server to be found.
     void noServerAtStartIsSilentAndTheClockWorks() {
-        if (!qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"))
+        if (!qEnvironmentVariableIsSet("TEMPOLINO_TEST_NO_SOUND_SERVER"))
             QSKIP("run by CTest without a server");
         CapturedStderr captured;
         CloseAll();
@@ -70,13 +71,13 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         Press("righttime1", Qt::RightButton);
         Pass(1s);
         Press("Message", Qt::MiddleButton);
-        platform::WaitForPlayerIdle();
+        platform::sdl2::WaitForPlayerIdle();
         const QByteArray printed = captured.Release();
         QCOMPARE(form->Clock().RunningSide, Side::Left);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
-        QCOMPARE(platform::PlayerStatus().handed, 3ul);
-        QCOMPARE(platform::PlayerStatus().played, 0ul);
+        QCOMPARE(platform::sdl2::PlayerStatus().handed, 3ul);
+        QCOMPARE(platform::sdl2::PlayerStatus().played, 0ul);
         QCOMPARE(printed, QByteArray());
     }
 
@@ -86,12 +87,12 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         QTest::newRow("killed during a click") << true;
     }
     void serverKilledAndBack() {
-        if (qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"))
+        if (qEnvironmentVariableIsSet("TEMPOLINO_TEST_NO_SOUND_SERVER"))
             QSKIP("needs the test server");
         QFETCH(bool, duringClick);
         Press("LeftTime1", Qt::LeftButton);
         if (!duringClick) {
-            platform::WaitForPlayerIdle();
+            platform::sdl2::WaitForPlayerIdle();
             QTest::qWait(300);
         }
         QVERIFY(testing_audio::PulseServer("stop"));
@@ -104,12 +105,12 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(form->Clock().RunningSide, Side::Right);
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
-        platform::WaitForPlayerIdle();
+        platform::sdl2::WaitForPlayerIdle();
 
         QVERIFY(testing_audio::PulseServer("start"));
         testing_audio::Recording recording;
         Press("righttime1", Qt::RightButton);
-        platform::WaitForPlayerIdle();
+        platform::sdl2::WaitForPlayerIdle();
         QTest::qWait(400);
         const auto samples = recording.Stop();
         QCOMPARE(form->Clock().RunningSide, Side::Left);

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+// The forms layer on Qt Widgets.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/qt/input.h"
+#include "platform/qt/push_button.h"
+#include "platform/qt/twips.h"
+#include "platform/qt/widgets.h"
+#include "platform/timeline.h"
+#include "resources/pawn.xpm"
+
+namespace platform {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The form's window: its background takes the form's mouse-downs, and closing it stops
+// everything of the form.
+class FormWindow final : public QWidget {
+  public:
+    explicit FormWindow(const Form& form) : form_(form) {}
+
+    MouseDownHandler mouseDown;
+    std::vector<std::function<void()>> atClose;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override { Down(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Down(event); }
+    void closeEvent(QCloseEvent* event) override {
+        TheTimeline().Forget(&form_);
+        for (const auto& stop : atClose) stop();
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    void Down(QMouseEvent* event) {
+        if (mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown)) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
+    const Form& form_;
+};
+
+// A label whose presses are its own mouse-downs where it has a handler; elsewhere they
+// travel on to the form.
+class LabelWidget final : public QLabel {
+  public:
+    LabelWidget(const Form& form, QWidget* parent) : QLabel(parent), form_(form) {}
+
+    MouseDownHandler mouseDown;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!Down(event)) QLabel::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (!Down(event)) QLabel::mouseDoubleClickEvent(event);
+    }
+
+  private:
+    bool Down(QMouseEvent* event) {
+        return mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown);
+    }
+
+    const Form& form_;
+};
+
+template <typename W>
+void Place(W* widget, std::string_view name, Box box) {
+    widget->setObjectName(FromUtf8(name));
+    widget->setGeometry(qt::ToPixels(box, qt::LogicalDpi(widget->window())));
+}
+
+}  // namespace
+
+struct Form::Impl {
+    QPointer<FormWindow> window;
+};
+struct Label::Impl {
+    QPointer<LabelWidget> widget;
+};
+struct CommandButton::Impl {
+    QPointer<qt::PushButton> button;
+    std::function<void()> click;
+};
+struct PictureBox::Impl {
+    QPointer<QLabel> label;
+};
+struct Application::Impl {
+    explicit Impl(int& argc, char** argv) : app(argc, argv) {}
+    QApplication app;
+};
+
+// --- Form ------------------------------------------------------------------------------
+
+Form::Form(std::string_view name, std::string_view caption, int width, int height)
+    : impl_(std::make_unique<Impl>()) {
+    qt::UseQtEventLoop();
+    auto* window = new FormWindow(*this);
+    impl_->window = window;
+    window->setObjectName(FromUtf8(name));
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowTitle(FromUtf8(caption));
+    window->setWindowIcon(QIcon(qt::PawnPixmap()));
+    const qreal dpi = qt::LogicalDpi(window);
+    window->setFixedSize(qt::TwipsToPixels(width, dpi), qt::TwipsToPixels(height, dpi));
+}
+
+Form::~Form() {
+    TheTimeline().Forget(this);
+    delete impl_->window;
+}
+
+void Form::Show() {
+    FormWindow* window = impl_->window;
+    if (window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+    } else {
+        window->show();
+    }
+}
+
+void Form::Close() { impl_->window->close(); }
+
+bool Form::IsOpen() const { return impl_->window->isVisible(); }
+
+void Form::OnMouseDown(MouseDownHandler handler) { impl_->window->mouseDown = std::move(handler); }
+
+void Form::TabOrder(std::initializer_list<const CommandButton*> buttons) {
+    QWidget* previous = nullptr;
+    for (const CommandButton* button : buttons) {
+        QWidget* next = button->impl().button;
+        if (previous) QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    if (buttons.size() > 0) (*buttons.begin())->impl().button->setFocus();
+}
+
+void Form::AtClose(std::function<void()> stop) { impl_->window->atClose.push_back(std::move(stop)); }
+
+// --- Label -----------------------------------------------------------------------------
+
+Label::Label(Form& form, std::string_view name, Box box, Font font, std::string_view caption)
+    : impl_(std::make_unique<Impl>()) {
+    auto* label = new LabelWidget(form, form.impl().window);
+    impl_->widget = label;
+    label->setText(FromUtf8(caption));
+    label->setFont(qt::StandInFont(font));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setFocusPolicy(Qt::NoFocus);
+    Place(label, name, box);
+}
+
+Label::~Label() { delete impl_->widget; }
+
+void Label::SetCaption(std::string_view caption) { impl_->widget->setText(FromUtf8(caption)); }
+
+void Label::OnMouseDown(MouseDownHandler handler) { impl_->widget->mouseDown = std::move(handler); }
+
+// --- CommandButton ---------------------------------------------------------------------
+
+CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font font,
+                             std::string_view caption)
+    : impl_(std::make_unique<Impl>()) {
+    auto* button = new qt::PushButton(FromUtf8(caption), form.impl().window);
+    impl_->button = button;
+    button->setFont(qt::StandInFont(font));
+    Place(button, name, box);
+    QObject::connect(button, &QPushButton::clicked, button, [this, &form] {
+        if (impl_->click) qt::AnswerInput(&form, impl_->button->LastInputStamp(), impl_->click);
+    });
+}
+
+CommandButton::~CommandButton() { delete impl_->button; }
+
+void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std::move(handler); }
+
+// --- PictureBox ------------------------------------------------------------------------
+
+PictureBox::PictureBox(Form& form, std::string_view name, Box box)
+    : impl_(std::make_unique<Impl>()) {
+    auto* label = new QLabel(form.impl().window);
+    impl_->label = label;
+    label->setPixmap(qt::PawnPixmap());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Place(label, name, box);
+}
+
+PictureBox::~PictureBox() { delete impl_->label; }
+
+// --- Application -----------------------------------------------------------------------
+
+Application::Application(int& argc, char** argv, Identity identity)
+    : impl_(std::make_unique<Impl>(argc, argv)) {
+    QGuiApplication::setApplicationName(QString::fromUtf8(identity.name));
+    QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.name));
+    qt::UseQtEventLoop();
+}
+
+Application::~Application() = default;
+
+int Application::Run() { return QApplication::exec(); }
+
+// --- access for tests ------------------------------------------------------------------
+
+namespace qt {
+
+QWidget* WidgetOf(const Form& form) { return form.impl().window; }
+QLabel* WidgetOf(const Label& label) { return label.impl().widget; }
+QPushButton* WidgetOf(const CommandButton& button) { return button.impl().button; }
+QLabel* WidgetOf(const PictureBox& picture) { return picture.impl().label; }
+
+QPixmap PawnPixmap() { return QPixmap(pawn_xpm); }
+
+}  // namespace qt
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/push_button.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace platform::qt {
+
+PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+bool PushButton::event(QEvent* event) {
+    if (event->isInputEvent()) {
+        lastInputStamp_ = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
+    }
+    return QPushButton::event(event);
+}
+
+void PushButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (isDown() || isChecked()) {
+        area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    }
+    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
+                         isEnabled(), caption, QPalette::ButtonText);
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+    // Outside a dialog Qt's buttons ignore Enter; the program's buttons take it like Space.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+namespace {
+// True when the event is not the left button's, and so has been taken and dropped.
+bool Swallowed(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) return false;
+    event->accept();
+    return true;
+}
+}  // namespace
+
+void PushButton::mousePressEvent(QMouseEvent* event) {
+    if (!Swallowed(event)) QPushButton::mousePressEvent(event);
+}
+
+void PushButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (!Swallowed(event)) QPushButton::mouseReleaseEvent(event);
+}
+
+void PushButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!Swallowed(event)) QPushButton::mouseDoubleClickEvent(event);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// Playing a RIFF WAVE image held in memory, in the background.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+// Flags for sndPlaySound, with the values the program was designed around.
+inline constexpr std::uint32_t SND_ASYNC = 0x0001;      // return at once; play in the background
+inline constexpr std::uint32_t SND_NODEFAULT = 0x0002;  // silence, not a fallback, on failure
+inline constexpr std::uint32_t SND_MEMORY = 0x0004;     // the argument is an image, not a name
+
+// Starts playing `image`, a complete RIFF WAVE image, cutting off whatever is still
+// sounding, and returns at once. The bytes must stay valid until the next call has
+// returned. Returns false, and sounds nothing, when the image cannot be played or the flags
+// ask for something else than an image in memory played in the background. With no audio
+// output the sound is dropped silently, and the next call tries the output afresh.
+bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
+
+}  // namespace platform

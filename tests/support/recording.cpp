@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "support/recording.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_audio {
+
+namespace {
+pid_t Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+bool RecordingStreamConnected() {
+    FILE* p = popen("pactl list short source-outputs 2>/dev/null", "r");
+    if (!p) return false;
+    char line[512];
+    bool any = false;
+    while (std::fgets(line, sizeof line, p)) any = any || line[0] != '\n';
+    pclose(p);
+    return any;
+}
+int Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+Recording::Recording() {
+    char name[] = "/tmp/tempolino-recXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path_ = name;
+    pid_ = Spawn({"parec", "--latency-msec=10", "--raw", "--format=s16le", "--channels=1",
+                  "--rate=" + std::to_string(kRate), "-d", "tempolino_test.monitor", path_});
+    // Nothing may play before parec's stream is connected on the server. It is the only
+    // recording stream on this private server.
+    for (int i = 0; i < 200 && pid_ > 0 && !RecordingStreamConnected(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+Recording::~Recording() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        Wait(pid_);
+    }
+    unlink(path_.c_str());
+}
+
+std::vector<std::int16_t> Recording::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGINT);  // parec flushes what it holds on SIGINT
+        Wait(pid_);
+        pid_ = -1;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                               static_cast<unsigned char>(raw[2 * i + 1]) << 8);
+    }
+    return samples;
+}
+
+bool PulseServer(const char* action) {
+    const char* script = std::getenv("TEMPOLINO_PULSE_SCRIPT");
+    if (!script) return false;
+    const pid_t pid = Spawn({script, action});
+    return pid > 0 && Wait(pid) == 0;
+}
+
+std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& samples, int quietMs) {
+    std::vector<std::size_t> onsets;
+    const std::size_t quietNeeded = static_cast<std::size_t>(quietMs) * kRate / 1000;
+    std::size_t quiet = 0;
+    bool armed = true;  // the start of the recording counts as quiet
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int v = std::abs(static_cast<int>(samples[i]));
+        if (v < 3277) {
+            if (++quiet >= quietNeeded) armed = true;
+        } else {
+            quiet = 0;
+        }
+        if (armed && v > 16384) {
+            onsets.push_back(i);
+            armed = false;
+        }
+    }
+    return onsets;
+}
+
+double Peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int peak = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    }
+    return peak / 32767.0;
+}
+
+}  // namespace testing_audio
