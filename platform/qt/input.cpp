@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <chrono>
 
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#endif
+
 #include "platform/events.h"
 #include "platform/qt/twips.h"
 #include "platform/timeline.h"
@@ -16,35 +23,78 @@ namespace platform::qt {
 
 namespace {
 
-// Wakes the loop when the timeline wants to catch up.
+using namespace std::chrono_literals;
+
+// Wakes the loop when the timeline wants to catch up. On Linux a timerfd is armed for the
+// very nanosecond: Qt's timers, and glib's loop under them, round each wait up to a whole
+// millisecond, which made a tick up to 2 ms late. Elsewhere a precise QTimer, rounded up.
 class TimelineDriver : public QObject {
   public:
     explicit TimelineDriver(QCoreApplication* app) : QObject(app) {
+#if defined(__linux__)
+        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd_ >= 0) {
+            notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, [this] {
+                std::uint64_t expirations = 0;
+                (void)!read(fd_, &expirations, sizeof expirations);
+                armedFor_.reset();
+                TheTimeline().CatchUp();
+            });
+        }
+#endif
         timer_.setSingleShot(true);
-        // Precise to the millisecond; the wait is rounded up, so it never wakes early and
-        // never has to wait out a remainder.
         timer_.setTimerType(Qt::PreciseTimer);
-        connect(&timer_, &QTimer::timeout, this, [] { TheTimeline().CatchUp(); });
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            armedFor_.reset();
+            TheTimeline().CatchUp();
+        });
         TheTimeline().OnScheduleChanged([this] { Arm(); });
         Arm();
     }
-    ~TimelineDriver() override { TheTimeline().OnScheduleChanged({}); }
+    ~TimelineDriver() override {
+        TheTimeline().OnScheduleChanged({});
+#if defined(__linux__)
+        if (fd_ >= 0) close(fd_);
+#endif
+    }
 
   private:
     void Arm() {
         const auto wake = TheTimeline().NextWake();
-        if (!wake) {
-            timer_.stop();
-            armedFor_.reset();
+        if (wake == armedFor_) return;
+        armedFor_ = wake;
+        // The timeline's clock may be a test's; the wait is what is left of it.
+        const auto wait = wake ? *wake - TheTimeline().Clock().Now()
+                               : std::chrono::steady_clock::duration::zero();
+#if defined(__linux__)
+        if (fd_ >= 0) {
+            itimerspec spec{};  // all zero: disarmed
+            if (wake) {
+                const auto at = std::max(std::chrono::steady_clock::now() + wait,
+                                         std::chrono::steady_clock::time_point(1ns));
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    at.time_since_epoch())
+                                    .count();
+                spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+                spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+            }
+            timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
             return;
         }
-        if (timer_.isActive() && armedFor_ == wake) return;
-        armedFor_ = wake;
-        const auto wait =
-            std::chrono::ceil<std::chrono::milliseconds>(*wake - TheTimeline().Clock().Now());
-        timer_.start(std::max(wait, std::chrono::milliseconds{0}));
+#endif
+        if (!wake) {
+            timer_.stop();
+            return;
+        }
+        timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(wait),
+                              std::chrono::milliseconds{0}));
     }
 
+#if defined(__linux__)
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+#endif
     QTimer timer_;
     std::optional<Timeline::time_point> armedFor_;
 };
