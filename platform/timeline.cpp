@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/events.h"
+
 namespace platform {
 
 namespace {
@@ -87,7 +89,7 @@ void Timeline::Forget(Owner owner) {
 }
 
 void Timeline::CatchUp() {
-    if (busy_) return;  // the handler running now rearms the wake-up when it returns
+    if (busy_ || catchingUp_) return;  // the handler running now rearms when it returns
     const time_point now = clock_->Now();
     if (graceUntil_ && now < *graceUntil_) return Rearm();
     const auto due = NextDue();
@@ -98,6 +100,11 @@ void Timeline::CatchUp() {
         return Rearm();
     }
     graceUntil_.reset();
+    // Input that waits in the toolkit's queues was made before now: it is answered first,
+    // with the ticks due before it, so the ticks after it do not run ahead of it.
+    catchingUp_ = true;
+    DoEvents();
+    catchingUp_ = false;
     Pump(true);
 }
 

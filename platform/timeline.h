@@ -66,8 +66,9 @@ class Timeline {
     // The owner's window has closed: its waiting input is dropped and its timers go.
     void Forget(Owner owner);
 
-    // Delivers every tick due by now, unless a handler runs or the program has just come
-    // out of a stall (see kGrace); the toolkit calls it when NextWake comes.
+    // Delivers every tick due by now, after the input waiting in the toolkit's queues (see
+    // DoEvents); not while a handler runs, and not until kGrace after a stall. The toolkit
+    // calls it when NextWake comes.
     void CatchUp();
 
     // When the toolkit should call CatchUp next; none while every timer is quiet.
@@ -116,6 +117,7 @@ class Timeline {
     std::deque<Pending> waiting_;
     TimerId nextId_ = 1;
     bool busy_ = false;
+    bool catchingUp_ = false;
     std::optional<time_point> moment_;
     std::optional<time_point> graceUntil_;
     std::optional<time_point> lastInput_;
