@@ -13,23 +13,23 @@ pulse="$here/../tests/support/pulse_server.sh"
 bus="$here/../tests/support/session_bus.sh"
 export TEMPOLINO_BUS_DIR="$work/bus"
 
-display=:$((90 + $$ % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xserver="$here/../tests/support/x_server.sh"
+export TEMPOLINO_X_DIR="$work/x"
 cleanup() {
-    kill "$xvfb" 2>/dev/null || true
+    "$xserver" stop >/dev/null 2>&1 || true
     "$pulse" stop >/dev/null 2>&1 || true
     "$bus" stop >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+"$xserver" start  # on a display nobody else uses
+display=":$(cat "$TEMPOLINO_X_DIR/display")"
 export DISPLAY="$display"
 "$pulse" start
 # Without a session bus, Qt would start one through dbus-launch during start-up.
 "$bus" start
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$TEMPOLINO_BUS_DIR/socket"
 export PULSE_SINK=tempolino_test
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 
 # Starts PROGRAM and waits until the server maps its window; sets $elapsed to the
 # milliseconds that took and $pid to the running program.
