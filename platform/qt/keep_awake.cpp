@@ -3,18 +3,18 @@
 #include <QPointer>
 
 #include "platform/forms.h"
-#include "platform/qt/screen_saver.h"
+#include "platform/qt/idle_inhibitor.h"
 
 namespace platform {
 
 struct KeepAwake::Impl {
-    QPointer<qt::ScreenSaverInhibitor> inhibitor;
+    QPointer<qt::IdleInhibitor> inhibitor;
     bool formClosed = false;
 };
 
 KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view reason)
     : impl_(std::make_unique<Impl>()) {
-    impl_->inhibitor = new qt::ScreenSaverInhibitor(
+    impl_->inhibitor = new qt::IdleInhibitor(
         QString::fromUtf8(application.data(), static_cast<qsizetype>(application.size())),
         QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())), nullptr);
     form.AtClose([impl = impl_.get()] {

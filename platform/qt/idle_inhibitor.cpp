@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/idle_inhibitor.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace platform::qt {
+
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
+constexpr uint kPortalIdle = 8;  // inhibit the session going idle: the screen blanking
+
+const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+
+std::optional<QDBusObjectPath> PortalRequest(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (reply.isError()) return std::nullopt;
+    return reply.value();
+}
+
+std::optional<uint> ScreenSaverCookie(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<uint> reply = *call;
+    if (reply.isError()) return std::nullopt;
+    return reply.value();
+}
+
+}  // namespace
+
+IdleInhibitor::IdleInhibitor(QString application, QString reason, QObject* parent)
+    : QObject(parent), application_(std::move(application)), reason_(std::move(reason)) {}
+
+IdleInhibitor::~IdleInhibitor() {
+    wanted_ = false;
+    if (pending_) {
+        // The answer to an Inhibit call is still on its way: whatever it holds is released
+        // when it comes, by a watcher that outlives this object (or, should the program end
+        // first, by the service when the connection goes).
+        pending_->setParent(nullptr);
+        QObject::disconnect(pending_, nullptr, this, nullptr);
+        connect(pending_, &QDBusPendingCallWatcher::finished, pending_,
+                [take = take_](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    if (const auto held = take(call)) Release(*held);
+                });
+        return;
+    }
+    Sync();
+}
+
+void IdleInhibitor::SetInhibited(bool on) {
+    // Only a change is passed on, so a desktop without either service costs one failed call
+    // per game rather than one per press.
+    if (on == wanted_) return;
+    wanted_ = on;
+    Sync();
+}
+
+void IdleInhibitor::Sync() {
+    if (pending_) return;  // the answer comes back here
+    // The bus is connected on first use, not at start-up.
+    if (!QDBusConnection::sessionBus().isConnected()) return;
+    if (!wanted_ && held_) {
+        Release(*held_);
+        held_.reset();
+    } else if (wanted_ && !held_) {
+        noPortal_ ? AskScreenSaver() : AskPortal();
+    }
+}
+
+void IdleInhibitor::AskPortal() {
+    QDBusMessage inhibit =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit,
+                                       QStringLiteral("Inhibit"));
+    inhibit << QString() << kPortalIdle << QVariantMap{{QStringLiteral("reason"), reason_}};
+    Await(new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this),
+          [](QDBusPendingCallWatcher* call) -> std::optional<Held> {
+              if (auto request = PortalRequest(call)) return Held(*request);
+              return std::nullopt;
+          },
+          true);
+}
+
+void IdleInhibitor::AskScreenSaver() {
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(kScreenSaver, kScreenSaverPath,
+                                                          kScreenSaver, QStringLiteral("Inhibit"));
+    inhibit << application_ << reason_;
+    inhibit.setAutoStartService(false);
+    Await(new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this),
+          [](QDBusPendingCallWatcher* call) -> std::optional<Held> {
+              if (auto cookie = ScreenSaverCookie(call)) return Held(*cookie);
+              return std::nullopt;
+          },
+          false);
+}
+
+void IdleInhibitor::Await(QDBusPendingCallWatcher* call, Take take, bool fromPortal) {
+    pending_ = call;
+    take_ = take;
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, fromPortal](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                pending_ = nullptr;
+                held_ = take_(answered);
+                if (!held_ && fromPortal) {
+                    noPortal_ = true;  // no portal here: the ScreenSaver service, if any
+                    Sync();
+                    return;
+                }
+                if (held_) Sync();  // the clocks may have been reset meanwhile
+            });
+}
+
+void IdleInhibitor::Release(const Held& held) {
+    QDBusMessage release;
+    if (const auto* request = std::get_if<QDBusObjectPath>(&held)) {
+        release = QDBusMessage::createMethodCall(kPortalService, request->path(), kPortalRequest,
+                                                 QStringLiteral("Close"));
+    } else {
+        release = QDBusMessage::createMethodCall(kScreenSaver, kScreenSaverPath, kScreenSaver,
+                                                 QStringLiteral("UnInhibit"));
+        release << std::get<uint>(held);
+    }
+    release.setAutoStartService(false);
+    QDBusConnection::sessionBus().send(release);
+}
+
+}  // namespace platform::qt

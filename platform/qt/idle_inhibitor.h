@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// Keeping the screen from blanking, through the desktop's services on the session bus: the
+// desktop portal first (what sandboxed programs can reach, and what most desktops offer
+// now), else the freedesktop ScreenSaver service (GNOME and KDE before the portal).
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <variant>
+
+class QDBusPendingCallWatcher;
+
+namespace platform::qt {
+
+class IdleInhibitor : public QObject {
+    Q_OBJECT
+  public:
+    IdleInhibitor(QString application, QString reason, QObject* parent);
+    ~IdleInhibitor() override;
+
+    // Asks the desktop to keep the screen on (true) or lets it blank again (false). Only a
+    // change is passed on, and nothing waits for the bus. With no session bus or neither
+    // service, nothing happens and nothing is said.
+    void SetInhibited(bool on);
+
+  private:
+    // What the desktop handed back for the inhibition it holds: the portal's request, or
+    // the ScreenSaver service's cookie.
+    using Held = std::variant<QDBusObjectPath, uint>;
+
+    void Sync();
+    void AskPortal();
+    void AskScreenSaver();
+    // What an answer to an Inhibit call holds, if anything.
+    using Take = std::optional<Held> (*)(QDBusPendingCallWatcher*);
+    // Watches `call`; its answer, when it comes, is what `take` makes of it.
+    void Await(QDBusPendingCallWatcher* call, Take take, bool fromPortal);
+    static void Release(const Held& held);
+
+    QString application_;
+    QString reason_;
+    bool wanted_ = false;
+    bool noPortal_ = false;  // the portal did not answer once: the ScreenSaver service only
+    QDBusPendingCallWatcher* pending_ = nullptr;  // an Inhibit call on its way...
+    Take take_ = nullptr;                         // ...and what its answer holds
+    std::optional<Held> held_;
+};
+
+}  // namespace platform::qt
