@@ -73,7 +73,7 @@ measure tempolino "$build/tempolino"
 # A click, then the stream it used should be gone within 2 s.
 window=$(xdotool search --onlyvisible --name '^Tempolino$' | head -1)
 xdotool mousemove --window "$window" 100 60 click 1
-sleep 0.3
+sleep 0.05  # the click lasts 111 ms
 streams_during=$(pactl list short sink-inputs | wc -l)
 sleep 2
 streams_after=$(pactl list short sink-inputs | wc -l)

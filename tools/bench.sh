@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds and runs every benchmark, printing one "name value" line per figure.
 # BENCH_SECONDS sets the length of each tick-accuracy run (default 60).
+# Takes about eight minutes.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh bench
@@ -13,7 +14,9 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work"
 pulse=tests/support/pulse_server.sh
-trap '$pulse stop >/dev/null 2>&1; rm -rf "$work"' EXIT
+xserver=tests/support/x_server.sh
+export TEMPOLINO_X_DIR="$work/x"
+trap '$pulse stop >/dev/null 2>&1; $xserver stop >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 build/bench/tick_accuracy --seconds "$seconds" 2>/dev/null
 build/bench/tick_accuracy --seconds "$seconds" --load 2>/dev/null
@@ -21,7 +24,14 @@ build/bench/tick_accuracy --seconds "$seconds" --block-ms 3500 2>/dev/null
 
 $pulse start
 PULSE_SERVER="unix:$work/pulse/native" PULSE_SINK=tempolino_test build/bench/press_path 2>/dev/null
+
+# The click heard after a real press, on a private X server.
+unset QT_QPA_PLATFORM
+$xserver start
+DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
+    SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    bench/click_latency.py build/tempolino 50
+$xserver stop
 $pulse stop
 
-unset QT_QPA_PLATFORM
 bench/startup_footprint.sh build 5

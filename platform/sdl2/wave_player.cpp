@@ -26,9 +26,11 @@ using namespace std::chrono_literals;
 
 // A small device buffer keeps the cut-off of a sounding click short (16 ms at 8 kHz).
 constexpr Uint16 kDeviceSamples = 128;
-// How long the device stays open after the last sound ran out, so a quick series of
-// presses reuses it, while an idle program holds no stream open on the audio server.
-constexpr auto kLinger = 400ms;
+// How long the device stays open after SDL has taken the last of the sound: long enough
+// for its last buffer to play out, no longer. An open stream has silence written ahead on
+// the server, and a new click would wait behind it (22 ms at the median, measured); a
+// fresh stream starts it in 3 ms. So no stream stays open while no click sounds.
+constexpr auto kLinger = 40ms;
 constexpr auto kPoll = 20ms;
 // How long the end of the program waits for the worker to let go of the audio output.
 constexpr auto kPatienceAtExit = 250ms;
