@@ -14,6 +14,8 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "windres could not read back the compiled resources")
 endif()
 set(expected
+    "101 \"WAVE\" MOVEABLE PURE DISCARDABLE"
+    "1 24 /\\* RT_MANIFEST \\*/"
     "1 3 /\\* RT_ICON \\*/"
     "1 14 /\\* RT_GROUP_ICON \\*/"
     "LANGUAGE 9, 1"
