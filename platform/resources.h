@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// The bytes of resource `number` of type `type`, exactly as they were built into the
-// program, or an empty span when there is no such resource. They stay valid while the
-// program runs.
+// The bytes of resource `number` of type `type` (a name, whatever its case), exactly as
+// they were built into the program, or an empty span when there is no such resource. They
+// stay valid while the program runs.
 std::span<const std::byte> LoadResource(int number, std::string_view type);
 
 }  // namespace platform

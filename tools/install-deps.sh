@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
 # Usage: install-deps.sh run|test|bench   (test adds what the test suite runs against,
-# bench what the benchmarks run against)
+# the Windows cross build and Wine among it; bench what the benchmarks run against)
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev libsdl2-dev fonts-liberation"
@@ -10,7 +10,8 @@ case "${1:-run}" in
 test | bench)
     packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
               desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
-              xvfb x11-utils python3-xlib"
+              xvfb x11-utils python3-xlib
+              g++-mingw-w64-x86-64 wine wine64 nsis"
     ;;
 esac
 [ "${1:-run}" = bench ] && packages="$packages xdotool libxcb1-dev"

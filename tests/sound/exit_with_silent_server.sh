@@ -22,7 +22,7 @@ trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 1 100); do [ -S "$work/silent" ] && break; sleep 0.05; done
 export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/silent"
 
-start_program /dev/null
+start_program /dev/null "$program"
 "$xdrive" click "$window" 300 190 1
 sleep 0.5  # the click's worker is waiting for the server by now
 "$xdrive" close "$window"

@@ -78,7 +78,9 @@ TEST(ClickResource, IsOneSharpClick) {
 
 TEST(ClickResource, LoaderFindsOnlyNumberAndTypeTogether) {
     EXPECT_TRUE(platform::LoadResource(102, "WAVE").empty());
-    EXPECT_TRUE(platform::LoadResource(101, "wave").empty());
     EXPECT_TRUE(platform::LoadResource(101, "ICON").empty());
+    EXPECT_TRUE(platform::LoadResource(101, "WAV").empty());
     EXPECT_EQ(platform::LoadResource(101, "WAVE").data(), Click().data());
+    // Type names compare without regard to case, as on Windows.
+    EXPECT_EQ(platform::LoadResource(101, "wave").data(), Click().data());
 }

@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that drive the real program on the private X server (x_server.sh).
-# They set $program and call these.
 
 export DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")"
 xdrive=$(cd "$(dirname "$0")/../support" && pwd)/xdrive.py
 
-# Starts the program with its output in $1 and waits for its window: sets $pid and $window.
+# Starts the command after $1 with its output in $1 and waits for its window "Tempolino":
+# sets $pid and $window.
 start_program() {
-    "$program" >"$1" 2>&1 &
+    output=$1
+    shift
+    "$@" >"$output" 2>&1 &
     pid=$!
     window=$("$xdrive" find Tempolino 20) || {
         echo "no window"

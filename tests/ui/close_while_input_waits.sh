@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work"
 fail=0
 for run in 1 2 3; do
-    start_program "$work/out"
+    start_program "$work/out" "$program"
     kill -STOP "$pid"
     "$xdrive" click "$window" 300 190 1
     "$xdrive" click "$window" 300 190 3

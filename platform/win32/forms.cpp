@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: MIT
+// The forms layer on the Win32 API: each form a top-level window, each object a real child
+// control, fonts by name at the screen's DPI, the default colours.
+#include "platform/win32/win32.h"  // windows.h, before the headers that build on it
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "platform/timeline.h"
+
+namespace platform {
+
+using win32::Wide;
+
+namespace {
+
+constexpr int kProgramIcon = 1;  // the pawn, resource 1 of the program
+constexpr UINT_PTR kLabelSubclass = 1;
+
+const wchar_t* const kFormClass = L"TempolinoForm";
+
+// The screen's dots per inch, across and down: the forms are laid out in twips at these.
+SIZE ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const SIZE dpi{GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)};
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+int Pixels(int twips, int dpi) { return MulDiv(twips, dpi, kTwipsPerInch); }
+
+HFONT MakeFont(const Font& font, int dpiY) {
+    const int height = -static_cast<int>(std::lround(font.points * dpiY / 72.0));
+    return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, Wide(font.face).c_str());
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void RegisterFormClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = &FormProc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon));
+    type.hIconSm = static_cast<HICON>(LoadImageW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), 0));
+    type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = kFormClass;
+    RegisterClassExW(&type);
+    registered = true;
+}
+
+}  // namespace
+
+struct Form::Impl {
+    Form* form = nullptr;
+    HWND window = nullptr;
+    SIZE dpi{96, 96};
+    bool open = false;
+    MouseDownHandler mouseDown;
+    std::vector<std::function<void()>> atClose;
+    std::map<int, std::function<void()>*> clicks;  // by control id
+    std::vector<HFONT> fonts;
+    int nextId = 100;
+    HWND firstFocus = nullptr;
+    HWND lastFocus = nullptr;
+
+    HWND AddChild(const wchar_t* type, DWORD style, std::string_view name, Box box,
+                  std::string_view text, const Font* font, int id) {
+        HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                                     Pixels(box.left, dpi.cx), Pixels(box.top, dpi.cy),
+                                     Pixels(box.width, dpi.cx), Pixels(box.height, dpi.cy), window,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     GetModuleHandleW(nullptr), nullptr);
+        (void)name;  // Windows' controls have no names; a tool finds them by text and place
+        if (font) {
+            HFONT made = MakeFont(*font, dpi.cy);
+            fonts.push_back(made);
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
+        }
+        return child;
+    }
+
+    void Closed() {
+        if (!open) return;
+        open = false;
+        ShowWindow(window, SW_HIDE);
+        TheTimeline().Forget(form);
+        for (const auto& stop : atClose) stop();
+        win32::FormClosed(window);
+    }
+};
+
+struct Label::Impl {
+    const Form* form = nullptr;
+    HWND control = nullptr;
+    int dpi = 96;
+    MouseDownHandler mouseDown;
+};
+struct CommandButton::Impl {
+    HWND control = nullptr;
+    std::function<void()> click;
+};
+struct PictureBox::Impl {
+    HWND control = nullptr;
+};
+struct Application::Impl {};
+struct KeepAwake::Impl {
+    bool formClosed = false;
+};
+
+namespace {
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* impl = reinterpret_cast<Form::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!impl) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            win32::AnswerMouseDown(impl->form, message, wParam, lParam, impl->dpi.cx,
+                                   impl->mouseDown);
+            return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                const auto it = impl->clicks.find(LOWORD(wParam));
+                if (it != impl->clicks.end() && *it->second) {
+                    win32::AnswerInput(impl->form, *it->second);
+                }
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            // The focus goes back to the button that had it, or to the first in tab order.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus && IsChild(window, focus)) impl->lastFocus = focus;
+            } else if (HWND focus = impl->lastFocus ? impl->lastFocus : impl->firstFocus) {
+                SetFocus(focus);
+            }
+            return 0;
+        case WM_CLOSE:
+            // Hidden, not destroyed: a handler of the form may still be running. The window
+            // goes with the form object.
+            impl->Closed();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A label that has a mouse-down handler takes the presses on it; one without lets them
+// through to the form, as a plain static control does.
+LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR data) {
+    auto* impl = reinterpret_cast<Label::Impl*>(data);
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            win32::AnswerMouseDown(impl->form, message, wParam, lParam, impl->dpi,
+                                   impl->mouseDown);
+            return 0;
+        default:
+            return DefSubclassProc(control, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+// --- Form ------------------------------------------------------------------------------
+
+Form::Form(std::string_view /*name*/, std::string_view caption, int width, int height)
+    : impl_(std::make_unique<Impl>()) {
+    win32::UseWin32Loop();
+    RegisterFormClass();
+    impl_->form = this;
+    impl_->dpi = ScreenDpi();
+    // A fixed single border with a close box only: no sizing border, no minimize or
+    // maximize box. The client area is exactly the form's twips.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    RECT frame{0, 0, Pixels(width, impl_->dpi.cx), Pixels(height, impl_->dpi.cy)};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
+    impl_->window = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(caption).c_str(),
+                                    style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                    frame.bottom - frame.top, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
+}
+
+Form::~Form() {
+    // The objects in the form, and what they hung on its closing, are gone already.
+    if (impl_->open) {
+        impl_->open = false;
+        win32::FormClosed(impl_->window);
+    }
+    TheTimeline().Forget(this);
+    SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
+    DestroyWindow(impl_->window);
+    for (HFONT font : impl_->fonts) DeleteObject(font);
+}
+
+void Form::Show() {
+    if (!impl_->open) {
+        impl_->open = true;
+        win32::FormOpened(impl_->window);
+        ShowWindow(impl_->window, SW_SHOWNORMAL);
+        UpdateWindow(impl_->window);
+    }
+    SetForegroundWindow(impl_->window);
+}
+
+void Form::Close() { SendMessageW(impl_->window, WM_CLOSE, 0, 0); }
+
+bool Form::IsOpen() const { return impl_->open; }
+
+void Form::OnMouseDown(MouseDownHandler handler) { impl_->mouseDown = std::move(handler); }
+
+void Form::TabOrder(std::initializer_list<const CommandButton*> buttons) {
+    HWND previous = HWND_TOP;
+    for (const CommandButton* button : buttons) {
+        const HWND next = button->impl().control;
+        SetWindowPos(next, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = next;
+    }
+    if (buttons.size() > 0) impl_->firstFocus = (*buttons.begin())->impl().control;
+}
+
+void Form::AtClose(std::function<void()> stop) { impl_->atClose.push_back(std::move(stop)); }
+
+// --- Label -----------------------------------------------------------------------------
+
+Label::Label(Form& form, std::string_view name, Box box, Font font, std::string_view caption)
+    : impl_(std::make_unique<Impl>()) {
+    Form::Impl& owner = form.impl();
+    impl_->form = &form;
+    impl_->dpi = owner.dpi.cx;
+    // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
+    impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, name, box, caption, &font,
+                                    owner.nextId++);
+}
+
+Label::~Label() { DestroyWindow(impl_->control); }
+
+void Label::SetCaption(std::string_view caption) {
+    SetWindowTextW(impl_->control, Wide(caption).c_str());
+}
+
+void Label::OnMouseDown(MouseDownHandler handler) {
+    if (!impl_->mouseDown) {
+        SetWindowSubclass(impl_->control, &LabelProc, kLabelSubclass,
+                          reinterpret_cast<DWORD_PTR>(impl_.get()));
+    }
+    impl_->mouseDown = std::move(handler);
+}
+
+// --- CommandButton ---------------------------------------------------------------------
+
+CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font font,
+                             std::string_view caption)
+    : impl_(std::make_unique<Impl>()) {
+    Form::Impl& owner = form.impl();
+    const int id = owner.nextId++;
+    // BS_MULTILINE: the caption wraps inside the button.
+    impl_->control = owner.AddChild(L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, name,
+                                    box, caption, &font, id);
+    owner.clicks[id] = &impl_->click;
+}
+
+CommandButton::~CommandButton() { DestroyWindow(impl_->control); }
+
+void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std::move(handler); }
+
+// --- PictureBox ------------------------------------------------------------------------
+
+PictureBox::PictureBox(Form& form, std::string_view name, Box box)
+    : impl_(std::make_unique<Impl>()) {
+    Form::Impl& owner = form.impl();
+    impl_->control = owner.AddChild(L"STATIC", SS_ICON, name, box, "", nullptr, owner.nextId++);
+    const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
+                                   IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
+    SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+PictureBox::~PictureBox() { DestroyWindow(impl_->control); }
+
+// --- KeepAwake -------------------------------------------------------------------------
+
+KeepAwake::KeepAwake(Form& form, std::string_view, std::string_view)
+    : impl_(std::make_unique<Impl>()) {
+    form.AtClose([impl = impl_.get()] {
+        impl->formClosed = true;
+        SetThreadExecutionState(ES_CONTINUOUS);
+    });
+}
+
+KeepAwake::~KeepAwake() { SetThreadExecutionState(ES_CONTINUOUS); }
+
+// The display and the system stay on while the flag is held by this thread.
+void KeepAwake::Set(bool on) {
+    SetThreadExecutionState(on && !impl_->formClosed
+                                ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
+                                : ES_CONTINUOUS);
+}
+
+// --- Application -----------------------------------------------------------------------
+
+Application::Application(int&, char**, Identity) : impl_(std::make_unique<Impl>()) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    win32::UseWin32Loop();
+}
+
+Application::~Application() = default;
+
+int Application::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!win32::HandledAsDialog(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace platform

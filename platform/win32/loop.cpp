@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "platform/events.h"
+#include "platform/timeline.h"
+#include "platform/win32/win32.h"
+
+namespace platform::win32 {
+
+namespace {
+
+std::set<HWND>& OpenForms() {
+    static std::set<HWND> forms;
+    return forms;
+}
+
+// A message-only window whose timer wakes the loop when the timeline wants to catch up. A
+// window timer goes on through the modal loops Windows runs while a window is dragged.
+class TimelineDriver {
+  public:
+    TimelineDriver() {
+        WNDCLASSW type{};
+        type.lpfnWndProc = &Proc;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"TempolinoTimeline";
+        RegisterClassW(&type);
+        window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, type.hInstance, nullptr);
+        TheTimeline().OnScheduleChanged([this] { Arm(); });
+        Arm();
+    }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_TIMER) {
+            KillTimer(window, 1);
+            armedFor_.reset();
+            TheTimeline().CatchUp();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    void Arm() {
+        const auto wake = TheTimeline().NextWake();
+        if (wake == armedFor_) return;
+        armedFor_ = wake;
+        if (!wake) {
+            KillTimer(window_, 1);
+            return;
+        }
+        // Whole milliseconds, rounded up: never early.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+            *wake - TheTimeline().Clock().Now());
+        SetTimer(window_, 1, static_cast<UINT>(std::max<long long>(wait.count(), 0)), nullptr);
+    }
+
+    HWND window_ = nullptr;
+    static inline std::optional<Timeline::time_point> armedFor_;
+};
+
+std::int16_t ButtonCode(UINT message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            return kLeftButton;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            return kRightButton;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            return kMiddleButton;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void UseWin32Loop() {
+    static TimelineDriver* driver = nullptr;
+    if (driver) return;
+    driver = new TimelineDriver;  // for the life of the program, as its window is
+    SetDoEvents([] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // For the main loop, which ends on it.
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            if (!HandledAsDialog(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    });
+}
+
+void AnswerInput(const Form* form, std::function<void()> handler) {
+    Timeline& timeline = TheTimeline();
+    // Both on the tick count: milliseconds since Windows started, cut to 32 bits.
+    const auto madeAt = timeline.MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
+                                        static_cast<std::uint32_t>(GetTickCount()));
+    timeline.Input(form, madeAt, std::move(handler));
+}
+
+bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lParam, int dpi,
+                     const MouseDownHandler& handler) {
+    const std::int16_t button = ButtonCode(message);
+    if (button == 0 || !handler) return false;
+    std::int16_t shift = 0;
+    if (wParam & MK_SHIFT) shift |= kShiftMask;
+    if (wParam & MK_CONTROL) shift |= kCtrlMask;
+    if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
+    const auto twips = [dpi](int pixels) {
+        return static_cast<float>(pixels) * kTwipsPerInch / static_cast<float>(dpi);
+    };
+    const float x = twips(static_cast<short>(LOWORD(lParam)));
+    const float y = twips(static_cast<short>(HIWORD(lParam)));
+    AnswerInput(form, [handler, button, shift, x, y] { handler(button, shift, x, y); });
+    return true;
+}
+
+void FormOpened(HWND window) { OpenForms().insert(window); }
+
+void FormClosed(HWND window) {
+    if (OpenForms().erase(window) > 0 && OpenForms().empty()) PostQuitMessage(0);
+}
+
+bool HandledAsDialog(MSG& message) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    const HWND active = GetActiveWindow();
+    return active && OpenForms().count(active) > 0 && IsDialogMessageW(active, &message);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The click on Windows: winmm's own sndPlaySoundA, and the program's real resources.
+// Ours first: winmm's header makes macros of the same names.
+#include "platform/resources.h"
+#include "platform/sound.h"
+
+namespace {
+constexpr std::uint32_t kOurFlags =
+    platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY;
+}
+
+#include "platform/win32/win32.h"  // windows.h, before the headers that build on it
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+#undef sndPlaySound  // winmm's macro for sndPlaySoundA or W; ours is platform::sndPlaySound
+static_assert(kOurFlags == (SND_ASYNC | SND_NODEFAULT | SND_MEMORY), "winmm's own values");
+
+namespace platform {
+
+namespace {
+// A RIFF WAVE image whose chunk sizes stay inside its bytes: winmm reads by those sizes, so
+// a damaged header must never reach it.
+bool WholeWaveImage(std::span<const std::byte> image) {
+    if (image.size() < 12) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+    std::uint32_t riffSize = 0;
+    std::memcpy(&riffSize, bytes + 4, 4);  // little-endian, as Windows is
+    return std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0 &&
+           riffSize <= image.size() - 8;
+}
+}  // namespace
+
+bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags) {
+    if (!(flags & SND_MEMORY) || !(flags & SND_ASYNC) || !WholeWaveImage(image)) return false;
+    // The flags have winmm's own values. Without SND_NOSTOP, a click still sounding is cut
+    // off; with SND_NODEFAULT, an image that cannot play is silence.
+    return ::sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), flags) != FALSE;
+}
+
+std::span<const std::byte> LoadResource(int number, std::string_view type) {
+    const HMODULE program = GetModuleHandleW(nullptr);
+    const HRSRC found =
+        FindResourceExW(program, win32::Wide(type).c_str(),
+                        MAKEINTRESOURCEW(number), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found) return {};
+    const HGLOBAL loaded = ::LoadResource(program, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return {};
+    return {static_cast<const std::byte*>(bytes), SizeofResource(program, found)};
+}
+
+}  // namespace platform

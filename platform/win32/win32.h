@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// What the Win32 backend's files share: the Windows headers, text in UTF-16, and input and
+// ticks on the Windows message loop, answered in the order they happened (see Timeline).
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/forms.h"
+
+namespace platform::win32 {
+
+inline std::wstring Wide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+// Makes the loop wake for the timeline's ticks and DoEvents process Windows' messages;
+// called when a form is made.
+void UseWin32Loop();
+
+// Answers input for `form`, made when the message's time (GetMessageTime) says.
+void AnswerInput(const Form* form, std::function<void()> handler);
+
+// A mouse button that went down in a window whose client area is `dpi` dots per inch: a
+// mouse-down of `form` with its button code, shift state and position in twips. False for
+// messages that are not a left, right or middle button going down.
+bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lParam, int dpi,
+                     const MouseDownHandler& handler);
+
+// The form windows that take Tab, Space and Enter the way dialogs do, and count towards
+// the end of the program: it ends when the last of them has closed.
+void FormOpened(HWND window);
+void FormClosed(HWND window);
+// Lets the active form handle the keys that move the focus and press buttons.
+bool HandledAsDialog(MSG& message);
+
+}  // namespace platform::win32
