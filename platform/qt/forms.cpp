@@ -21,6 +21,9 @@ namespace platform {
 
 namespace {
 
+// The pawn drawn in resources/pawn.xpm: the program's icon.
+QPixmap PawnPixmap() { return QPixmap(pawn_xpm); }
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -117,7 +120,7 @@ Form::Form(std::string_view name, std::string_view caption, int width, int heigh
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setWindowTitle(FromUtf8(caption));
-    window->setWindowIcon(QIcon(qt::PawnPixmap()));
+    window->setWindowIcon(QIcon(PawnPixmap()));
     const qreal dpi = qt::LogicalDpi(window);
     window->setFixedSize(qt::TwipsToPixels(width, dpi), qt::TwipsToPixels(height, dpi));
 }
@@ -200,7 +203,7 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     : impl_(std::make_unique<Impl>()) {
     auto* label = new QLabel(form.impl().window);
     impl_->label = label;
-    label->setPixmap(qt::PawnPixmap());
+    label->setPixmap(PawnPixmap());
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(label, name, box);
 }
@@ -223,15 +226,6 @@ int Application::Run() { return QApplication::exec(); }
 
 // --- access for tests ------------------------------------------------------------------
 
-namespace qt {
-
-QWidget* WidgetOf(const Form& form) { return form.impl().window; }
-QLabel* WidgetOf(const Label& label) { return label.impl().widget; }
-QPushButton* WidgetOf(const CommandButton& button) { return button.impl().button; }
-QLabel* WidgetOf(const PictureBox& picture) { return picture.impl().label; }
-
-QPixmap PawnPixmap() { return QPixmap(pawn_xpm); }
-
-}  // namespace qt
+QWidget* qt::WidgetOf(const Form& form) { return form.impl().window; }
 
 }  // namespace platform

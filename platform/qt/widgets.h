@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The Qt widgets behind the forms layer's objects, for the backend's own tests and
-// benchmarks; the program itself never needs them.
+// The Qt widget behind a form, for the backend's own tests: they find the form's objects in
+// it by name. The program itself never needs it.
 #pragma once
 
 #include "platform/forms.h"
 
-class QLabel;
-class QPixmap;
-class QPushButton;
 class QWidget;
 
 namespace platform::qt {
 
 QWidget* WidgetOf(const Form& form);
-QLabel* WidgetOf(const Label& label);
-QPushButton* WidgetOf(const CommandButton& button);
-QLabel* WidgetOf(const PictureBox& picture);
-
-// The pawn drawn in resources/pawn.xpm: the program's icon.
-QPixmap PawnPixmap();
 
 }  // namespace platform::qt
