@@ -24,8 +24,11 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A small device buffer keeps the cut-off of a sounding click short (16 ms at 8 kHz).
-constexpr Uint16 kDeviceSamples = 128;
+// The device buffer, 4 ms at 8 kHz. A device opens paused, and its thread may write one
+// buffer of silence before the click is queued and it is unpaused: with 128 samples that
+// made 1 or 2 clicks in 50 start 16 ms late (19 ms from the press, measured). A small buffer
+// also keeps the cut-off of a click that is still sounding short.
+constexpr Uint16 kDeviceSamples = 32;
 // How long the device stays open after SDL has taken the last of the sound: long enough
 // for its last buffer to play out, no longer. An open stream has silence written ahead on
 // the server, and a new click would wait behind it (22 ms at the median, measured); a
