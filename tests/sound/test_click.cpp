@@ -89,14 +89,14 @@ TEST(PlayClick, ReturnsBeforeTheSoundEnds) {
     EXPECT_LT(times.back(), 100.0);
 }
 
-// The second of two presses 50 ms apart cuts off the first and is heard in full.
+// The second of two presses 70 ms apart cuts off the first and is heard in full.
 TEST(PlayClick, SecondClickCutsOffTheFirstAndSoundsInFull) {
-    Click();
-    LetItSound();  // a device already open, as in play
-
     Recording rec;
     Click();
-    std::this_thread::sleep_for(50ms);
+    // 70 ms after the first is on its way to the server, however long its stream took to
+    // open (longer under the sanitizers); an idle sink takes some 20 ms more to start it.
+    platform::sdl2::WaitForPlayerIdle();
+    std::this_thread::sleep_for(70ms);
     Click();
     LetItSound();
     const auto samples = rec.Stop();
@@ -104,6 +104,8 @@ TEST(PlayClick, SecondClickCutsOffTheFirstAndSoundsInFull) {
     const auto onsets = Onsets(samples);
     ASSERT_EQ(onsets.size(), 2u) << samples.size() << " samples";
     const std::size_t gap = onsets[1] - onsets[0];
+    std::printf("[ figures ] the first click sounded %zu ms before the second cut it off\n",
+                gap / kMs);
     EXPECT_GE(gap, 30 * kMs);   // the first sounded for a while...
     EXPECT_LT(gap, 100 * kMs);  // ...and was cut short of its 111 ms
     // The second click's tail: still sounding a third of the way in, quiet by its end.
