@@ -252,11 +252,19 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
     }
 
-    void spaceOnTheFocusedButtonResets() {
+    // The focused button, "Reset Clock" from the start, is pressed from the keyboard.
+    void aKeyOnTheFocusedButtonResets_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void aKeyOnTheFocusedButtonResets() {
+        QFETCH(int, key);
         Press("LeftTime1");
         Pass(1s);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
-        QTest::keyClick(Window()->windowHandle(), Qt::Key_Space);
+        QTest::keyClick(Window()->windowHandle(), Qt::Key(key));
         QCOMPARE(form->Clock().RunningSide, Side::None);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
     }
