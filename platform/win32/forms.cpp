@@ -74,14 +74,14 @@ struct Form::Impl {
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
 
-    HWND AddChild(const wchar_t* type, DWORD style, std::string_view name, Box box,
-                  std::string_view text, const Font* font, int id) {
+    // Windows' controls have no names: a tool finds them by their text and place.
+    HWND AddChild(const wchar_t* type, DWORD style, Box box, std::string_view text,
+                  const Font* font, int id) {
         HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
                                      Pixels(box.left, dpi.cx), Pixels(box.top, dpi.cy),
                                      Pixels(box.width, dpi.cx), Pixels(box.height, dpi.cy), window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
-        (void)name;  // Windows' controls have no names; a tool finds them by text and place
         if (font) {
             HFONT made = MakeFont(*font, dpi.cy);
             fonts.push_back(made);
@@ -242,13 +242,14 @@ void Form::AtClose(std::function<void()> stop) { impl_->atClose.push_back(std::m
 
 // --- Label -----------------------------------------------------------------------------
 
-Label::Label(Form& form, std::string_view name, Box box, Font font, std::string_view caption)
+Label::Label(Form& form, std::string_view /*name*/, Box box, Font font,
+             std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     impl_->form = &form;
     impl_->dpi = owner.dpi.cx;
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
-    impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, name, box, caption, &font,
+    impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, box, caption, &font,
                                     owner.nextId++);
 }
 
@@ -268,14 +269,14 @@ void Label::OnMouseDown(MouseDownHandler handler) {
 
 // --- CommandButton ---------------------------------------------------------------------
 
-CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font font,
+CommandButton::CommandButton(Form& form, std::string_view /*name*/, Box box, Font font,
                              std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     const int id = owner.nextId++;
     // BS_MULTILINE: the caption wraps inside the button.
-    impl_->control = owner.AddChild(L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, name,
-                                    box, caption, &font, id);
+    impl_->control = owner.AddChild(L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
+                                    caption, &font, id);
     owner.clicks[id] = &impl_->click;
 }
 
@@ -285,10 +286,10 @@ void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std:
 
 // --- PictureBox ------------------------------------------------------------------------
 
-PictureBox::PictureBox(Form& form, std::string_view name, Box box)
+PictureBox::PictureBox(Form& form, std::string_view /*name*/, Box box)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
-    impl_->control = owner.AddChild(L"STATIC", SS_ICON, name, box, "", nullptr, owner.nextId++);
+    impl_->control = owner.AddChild(L"STATIC", SS_ICON, box, "", nullptr, owner.nextId++);
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
                                    IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
     SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
