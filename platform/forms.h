@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -21,6 +22,15 @@
 namespace platform {
 
 inline constexpr int kTwipsPerInch = 1440;
+
+// Twips to whole pixels at `dpi` dots per inch, rounded to the nearest; and pixels back to
+// twips, as mouse positions are reported.
+inline int TwipsToPixels(int twips, double dpi) {
+    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+inline float PixelsToTwips(double pixels, double dpi) {
+    return static_cast<float>(pixels * kTwipsPerInch / dpi);
+}
 
 // Left, top, width and height in twips, in the client area of the form.
 struct Box {

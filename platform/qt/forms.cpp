@@ -122,7 +122,7 @@ Form::Form(std::string_view name, std::string_view caption, int width, int heigh
     window->setWindowTitle(FromUtf8(caption));
     window->setWindowIcon(QIcon(PawnPixmap()));
     const qreal dpi = qt::LogicalDpi(window);
-    window->setFixedSize(qt::TwipsToPixels(width, dpi), qt::TwipsToPixels(height, dpi));
+    window->setFixedSize(TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
 }
 
 Form::~Form() {

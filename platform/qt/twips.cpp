@@ -2,23 +2,14 @@
 #include "platform/qt/twips.h"
 
 #include <QWidget>
-#include <cmath>
 
 namespace platform::qt {
 
 qreal LogicalDpi(const QWidget* widget) { return widget->logicalDpiY(); }
 
-int TwipsToPixels(int twips, qreal dpi) {
-    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
-}
-
 QRect ToPixels(const Box& box, qreal dpi) {
     return QRect(TwipsToPixels(box.left, dpi), TwipsToPixels(box.top, dpi),
                  TwipsToPixels(box.width, dpi), TwipsToPixels(box.height, dpi));
-}
-
-float PixelsToTwips(qreal pixels, qreal dpi) {
-    return static_cast<float>(pixels * kTwipsPerInch / dpi);
 }
 
 QFont StandInFont(const Font& font) {

@@ -14,10 +14,7 @@ namespace platform::qt {
 // The dots per inch that fonts are measured in on `widget`'s screen; placing objects by
 // the same figure keeps the layout and the text in proportion at any DPI.
 qreal LogicalDpi(const QWidget* widget);
-int TwipsToPixels(int twips, qreal dpi);
 QRect ToPixels(const Box& box, qreal dpi);
-// Pixels back to twips, as mouse positions are reported.
-float PixelsToTwips(qreal pixels, qreal dpi);
 
 // The face the program names where it is installed, or else a metric-compatible stand-in
 // from the Liberation family, or else the generic serif or sans-serif face.

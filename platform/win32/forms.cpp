@@ -30,8 +30,6 @@ SIZE ScreenDpi() {
     return dpi;
 }
 
-int Pixels(int twips, int dpi) { return MulDiv(twips, dpi, kTwipsPerInch); }
-
 HFONT MakeFont(const Font& font, int dpiY) {
     const int height = -static_cast<int>(std::lround(font.points * dpiY / 72.0));
     return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -78,8 +76,9 @@ struct Form::Impl {
     HWND AddChild(const wchar_t* type, DWORD style, Box box, std::string_view text,
                   const Font* font, int id) {
         HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                     Pixels(box.left, dpi.cx), Pixels(box.top, dpi.cy),
-                                     Pixels(box.width, dpi.cx), Pixels(box.height, dpi.cy), window,
+                                     TwipsToPixels(box.left, dpi.cx), TwipsToPixels(box.top, dpi.cy),
+                                     TwipsToPixels(box.width, dpi.cx),
+                                     TwipsToPixels(box.height, dpi.cy), window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
         if (font) {
@@ -191,7 +190,8 @@ Form::Form(std::string_view /*name*/, std::string_view caption, int width, int h
     // A fixed single border with a close box only: no sizing border, no minimize or
     // maximize box. The client area is exactly the form's twips.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, Pixels(width, impl_->dpi.cx), Pixels(height, impl_->dpi.cy)};
+    RECT frame{0, 0, TwipsToPixels(width, impl_->dpi.cx),
+               TwipsToPixels(height, impl_->dpi.cy)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
     impl_->window = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(caption).c_str(),
                                     style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,

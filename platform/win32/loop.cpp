@@ -115,11 +115,8 @@ bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lPara
     if (wParam & MK_SHIFT) shift |= kShiftMask;
     if (wParam & MK_CONTROL) shift |= kCtrlMask;
     if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
-    const auto twips = [dpi](int pixels) {
-        return static_cast<float>(pixels) * kTwipsPerInch / static_cast<float>(dpi);
-    };
-    const float x = twips(static_cast<short>(LOWORD(lParam)));
-    const float y = twips(static_cast<short>(HIWORD(lParam)));
+    const float x = PixelsToTwips(static_cast<short>(LOWORD(lParam)), dpi);
+    const float y = PixelsToTwips(static_cast<short>(HIWORD(lParam)), dpi);
     AnswerInput(form, [handler, button, shift, x, y] { handler(button, shift, x, y); });
     return true;
 }
