@@ -20,18 +20,6 @@ constexpr uint kPortalIdle = 8;  // inhibit the session going idle: the screen b
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
-std::optional<QDBusObjectPath> PortalRequest(QDBusPendingCallWatcher* call) {
-    const QDBusPendingReply<QDBusObjectPath> reply = *call;
-    if (reply.isError()) return std::nullopt;
-    return reply.value();
-}
-
-std::optional<uint> ScreenSaverCookie(QDBusPendingCallWatcher* call) {
-    const QDBusPendingReply<uint> reply = *call;
-    if (reply.isError()) return std::nullopt;
-    return reply.value();
-}
-
 }  // namespace
 
 IdleInhibitor::IdleInhibitor(QString application, QString reason, QObject* parent)
@@ -80,12 +68,7 @@ void IdleInhibitor::AskPortal() {
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit,
                                        QStringLiteral("Inhibit"));
     inhibit << QString() << kPortalIdle << QVariantMap{{QStringLiteral("reason"), reason_}};
-    Await(new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this),
-          [](QDBusPendingCallWatcher* call) -> std::optional<Held> {
-              if (auto request = PortalRequest(call)) return Held(*request);
-              return std::nullopt;
-          },
-          true);
+    Ask(inhibit, &Answer<QDBusObjectPath>, true);
 }
 
 void IdleInhibitor::AskScreenSaver() {
@@ -93,15 +76,18 @@ void IdleInhibitor::AskScreenSaver() {
                                                           kScreenSaver, QStringLiteral("Inhibit"));
     inhibit << application_ << reason_;
     inhibit.setAutoStartService(false);
-    Await(new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this),
-          [](QDBusPendingCallWatcher* call) -> std::optional<Held> {
-              if (auto cookie = ScreenSaverCookie(call)) return Held(*cookie);
-              return std::nullopt;
-          },
-          false);
+    Ask(inhibit, &Answer<uint>, false);
 }
 
-void IdleInhibitor::Await(QDBusPendingCallWatcher* call, Take take, bool fromPortal) {
+template <typename Reply>
+std::optional<IdleInhibitor::Held> IdleInhibitor::Answer(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<Reply> reply = *call;
+    if (reply.isError()) return std::nullopt;
+    return Held(reply.value());
+}
+
+void IdleInhibitor::Ask(const QDBusMessage& inhibit, Take take, bool fromPortal) {
+    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this);
     pending_ = call;
     take_ = take;
     connect(call, &QDBusPendingCallWatcher::finished, this,

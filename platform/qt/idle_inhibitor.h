@@ -10,6 +10,7 @@
 #include <optional>
 #include <variant>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 namespace platform::qt {
@@ -35,8 +36,10 @@ class IdleInhibitor : public QObject {
     void AskScreenSaver();
     // What an answer to an Inhibit call holds, if anything.
     using Take = std::optional<Held> (*)(QDBusPendingCallWatcher*);
-    // Watches `call`; its answer, when it comes, is what `take` makes of it.
-    void Await(QDBusPendingCallWatcher* call, Take take, bool fromPortal);
+    template <typename Reply>
+    static std::optional<Held> Answer(QDBusPendingCallWatcher* call);
+    // Sends `inhibit` without waiting; its answer, when it comes, is what `take` makes of it.
+    void Ask(const QDBusMessage& inhibit, Take take, bool fromPortal);
     static void Release(const Held& held);
 
     QString application_;
