@@ -11,7 +11,14 @@ namespace platform {
 // toolkit has an event loop.
 void DoEvents();
 
-// For the backend: how DoEvents processes the toolkit's events.
+// Runs DoEvents once the window system has handed over all the input it holds for the
+// program, so that input made before now is answered before the ticks due after it. Where
+// the backend has no such way, DoEvents alone.
+void TakeInWaitingInput();
+
+// For the backend: how DoEvents processes the toolkit's events, and how the input the
+// window system holds is taken in.
 void SetDoEvents(std::function<void()> processWaitingEvents);
+void SetTakeInWaitingInput(std::function<void()> takeIn);
 
 }  // namespace platform

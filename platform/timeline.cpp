@@ -38,6 +38,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
     }
     graceUntil_.reset();
     lastInput_.reset();
+    stampOffset_.reset();
     Rearm();
 }
 
@@ -100,10 +101,11 @@ void Timeline::CatchUp() {
         return Rearm();
     }
     graceUntil_.reset();
-    // Input that waits in the toolkit's queues was made before now: it is answered first,
-    // with the ticks due before it, so the ticks after it do not run ahead of it.
+    // Input that waits in the window system's and the toolkit's queues was made before now:
+    // it is answered first, with the ticks due before it, so that the ticks after it do not
+    // run ahead of it. Which of the two the loop happened to see first decides nothing.
     catchingUp_ = true;
-    DoEvents();
+    TakeInWaitingInput();
     catchingUp_ = false;
     Pump(true);
 }
@@ -182,6 +184,26 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp, std::u
     if (lastInput_ && madeAt < *lastInput_) madeAt = *lastInput_;
     lastInput_ = madeAt;
     return madeAt;
+}
+
+Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
+    const std::uint32_t ours = StampOf(clock_->Now());
+    if (stamp && *stamp != 0) {
+        if (!stampOffset_) stampOffset_ = ours - *stamp;
+        // Signed: a stamp a little ahead of what the offset gives is a smaller offset, not an
+        // input from 49 days ago.
+        const auto age = static_cast<std::int32_t>(ours - *stamp - *stampOffset_);
+        if (age < 0) {
+            *stampOffset_ += static_cast<std::uint32_t>(age);
+        } else if (std::chrono::milliseconds(age) > clock_->Now() - started_) {
+            stampOffset_ = ours - *stamp;
+        }
+    }
+    return MadeAt(stamp, ours - stampOffset_.value_or(0));
+}
+
+void Timeline::ReadStampClock(std::uint32_t stampNow, time_point at) {
+    stampOffset_ = StampOf(at) - stampNow;
 }
 
 }  // namespace platform

@@ -66,9 +66,9 @@ class Timeline {
     // The owner's window has closed: its waiting input is dropped and its timers go.
     void Forget(Owner owner);
 
-    // Delivers every tick due by now, after the input waiting in the toolkit's queues (see
-    // DoEvents); not while a handler runs, and not until kGrace after a stall. The toolkit
-    // calls it when NextWake comes.
+    // Delivers every tick due by now, after the input made before now that the window system
+    // or the toolkit holds (see TakeInWaitingInput); not while a handler runs, and not until
+    // kGrace after a stall. The toolkit calls it when NextWake comes.
     void CatchUp();
 
     // When the toolkit should call CatchUp next; none while every timer is quiet.
@@ -81,6 +81,16 @@ class Timeline {
     // older than this timeline (so from another clock) gives the time of handling instead.
     // Input times never go backwards.
     time_point MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow);
+
+    // The same for a window system whose clock the program cannot read when it likes (an X
+    // server, a Wayland compositor, perhaps on another machine or started long after ours):
+    // its stamps are mapped onto the steady clock by an offset learnt from what it says.
+    // Input is never seen before it is made, so the offset is at most the smallest "now
+    // minus stamp" seen; a reading of its clock sets the offset afresh, and so does a stamp
+    // that would be older than this timeline (the window system's clock was set back).
+    time_point MadeAt(std::optional<std::uint32_t> stamp);
+    // The window system said its clock read `stampNow` at about `at` (not before).
+    void ReadStampClock(std::uint32_t stampNow, time_point at);
     // The stamp of `t` on the steady clock: X11 and Wayland stamp input this way.
     static std::uint32_t StampOf(time_point t);
 
@@ -121,6 +131,7 @@ class Timeline {
     std::optional<time_point> moment_;
     std::optional<time_point> graceUntil_;
     std::optional<time_point> lastInput_;
+    std::optional<std::uint32_t> stampOffset_;  // ours minus the window system's, modulo 2^32
     std::function<void()> rearm_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/qt/input.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include "platform/events.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/x11_input.h"
 #include "platform/timeline.h"
 
 namespace platform::qt {
@@ -120,22 +122,34 @@ std::int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
     return shift;
 }
 
+// X11 and Wayland stamp input on the display server's clock, which need not be ours (a
+// server in another time namespace, on another machine, or started after the program):
+// the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
+bool& StampsOnTheServersClock() {
+    static bool learnt = false;
+    return learnt;
+}
+
 }  // namespace
 
 void UseQtEventLoop() {
     static QPointer<TimelineDriver> driver;
     auto* app = QCoreApplication::instance();
     if (driver || !app) return;
-    driver = new TimelineDriver(app);
     SetDoEvents([] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     });
+    StampsOnTheServersClock() =
+        UseX11Input() || QGuiApplication::platformName() == QLatin1String("wayland");
+    driver = new TimelineDriver(app);
 }
 
 void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,
                  std::function<void()> handler) {
     Timeline& timeline = TheTimeline();
-    const auto madeAt = timeline.MadeAt(stamp, Timeline::StampOf(timeline.Clock().Now()));
+    const auto madeAt = StampsOnTheServersClock()
+                            ? timeline.MadeAt(stamp)
+                            : timeline.MadeAt(stamp, Timeline::StampOf(timeline.Clock().Now()));
     timeline.Input(form, madeAt, std::move(handler));
 }
 

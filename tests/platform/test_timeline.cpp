@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock/clock_state.h"
+#include "platform/events.h"
 #include "platform/timeline.h"
 #include "support/game_timing.h"
 #include "support/manual_clock.h"
@@ -231,4 +234,117 @@ TEST(Timeline, InputTimesNeverGoBackwards) {
     const auto first = timeline.MadeAt(stampNow - 100, stampNow);
     EXPECT_EQ(timeline.MadeAt(stampNow - 300, stampNow), first);
     EXPECT_EQ(timeline.MadeAt(std::nullopt, stampNow), clock.Now());
+}
+
+// The program stops for 0.9 s while a clock runs; 100 ms before it goes on, the running
+// side's player presses. A tick of the running side falls due just before or after the
+// press, and the loop sees it (late by `lateness`) before the toolkit has read the press from
+// the window system. The press still comes first wherever it was made first.
+TEST(Timeline, APressStillWithTheWindowSystemGoesBeforeATickDueAfterIt) {
+    struct Row {
+        int latenessMs;
+        Count runningSide, otherSide;  // 10 seconds were counted before the stall
+    };
+    // The tick is due at 11 s; the press at (11 s + lateness - 100 ms).
+    const std::vector<Row> rows{{10, 10, 1}, {50, 10, 1}, {90, 10, 1}, {150, 11, 0}};
+    for (const Side side : {Side::Left, Side::Right}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(side == Side::Left ? "left" : "right") + " runs, tick " +
+                         std::to_string(row.latenessMs) + " ms late");
+            Game game;
+            game.RunUntil(game.t0 + 500ms);
+            game.Now(game.Press(side == Side::Left ? kRightPlayerMoved : kLeftPlayerMoved));
+            const auto resume = game.t0 + 11s + std::chrono::milliseconds(row.latenessMs);
+            game.RunUntil(resume - 900ms);
+            ASSERT_EQ(game.state.LeftCount + game.state.RightCount, 10);
+
+            // What the window system holds for the program, not yet read by the toolkit.
+            std::vector<std::function<void()>> windowSystem{[&] {
+                game.Input(resume - 100ms,
+                           game.Press(side == Side::Left ? kLeftPlayerMoved : kRightPlayerMoved));
+            }};
+            const auto readWindowSystem = [&] {
+                for (auto& input : std::exchange(windowSystem, {})) input();
+            };
+            platform::SetTakeInWaitingInput(readWindowSystem);
+            game.clock.Set(resume);
+            game.RunUntil(resume + Timeline::kGrace);
+            platform::SetTakeInWaitingInput({});
+            readWindowSystem();  // the toolkit reads it in the end, whatever happened before
+
+            const Count running = side == Side::Left ? game.state.LeftCount : game.state.RightCount;
+            const Count other = side == Side::Left ? game.state.RightCount : game.state.LeftCount;
+            EXPECT_EQ(running, row.runningSide);
+            EXPECT_EQ(other, row.otherSide);
+            // The two faces never show more than ran: 11.0xx s, of which at most one second
+            // is the phase of the clock that started.
+            EXPECT_LE(running + other, 11);
+        }
+    }
+}
+
+// A window system whose clock is not the program's: an X server in another time namespace
+// or on another machine, or one started long after the program. Every press is charged at
+// the time it was made, whether or not the window system was asked its time.
+TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
+    struct Row {
+        const char* what;
+        std::chrono::milliseconds ahead;  // the window system's clock minus ours
+    };
+    const std::vector<Row> rows{
+        {"20 s behind", -20s},         {"20 s ahead", 20s},
+        {"10 min behind", -10min},     {"10 min ahead", 10min},
+        {"the same clock", 0ms},       {"started after the program, reads 3 s", 0ms},
+    };
+    for (const Row& row : rows) {
+        for (const bool asked : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (asked ? ", asked its time" : ""));
+            Game game;
+            // The offset between the clocks, in stamps: ours minus the window system's.
+            const bool restarted = std::string(row.what).starts_with("started");
+            const auto behind = restarted ? game.t0.time_since_epoch() - 3s
+                                          : std::chrono::steady_clock::duration(-row.ahead);
+            const auto stampOf = [&](Timeline::time_point t) { return Timeline::StampOf(t - behind); };
+            const auto input = [&](Timeline::time_point madeAt, std::function<void()> handler) {
+                game.timeline.Input(&game, game.timeline.MadeAt(stampOf(madeAt)), std::move(handler));
+            };
+            if (asked) game.timeline.ReadStampClock(stampOf(game.clock.Now()), game.clock.Now());
+
+            game.clock.Set(game.t0 + 2300ms);
+            input(game.t0 + 2300ms, game.Press(kRightPlayerMoved));  // the left clock runs
+            game.RunUntil(game.t0 + 4300ms);
+            EXPECT_EQ(game.state.LeftCount, 2);
+            // Busy from 4.3 s to 9.5 s; the left player pressed at 6.2 s.
+            game.clock.Set(game.t0 + 9500ms);
+            input(game.t0 + 6200ms, game.Press(kLeftPlayerMoved));
+            EXPECT_EQ(game.state.LeftCount, 4) << "the seconds before the press are the left's";
+            game.RunUntil(game.t0 + 9500ms + Timeline::kGrace);
+            EXPECT_EQ(game.state.RightCount, 3) << "the seconds after it are the right's";
+            // A press at once after that is charged now, not before the last one.
+            game.clock.Set(game.t0 + 10200ms);
+            input(game.t0 + 10200ms, game.Press(kRightPlayerMoved));
+            game.RunUntil(game.t0 + 12500ms);
+            EXPECT_EQ(game.state.LeftCount, 6);
+            EXPECT_EQ(game.state.RightCount, 4);
+        }
+    }
+}
+
+// The window system's clock set back under a running program (a display server restarted):
+// its stamps would be older than the program; they are learnt afresh.
+TEST(Timeline, AWindowSystemClockSetBackIsLearntAfresh) {
+    ManualClock clock;
+    Timeline timeline{clock};
+    clock.Advance(100s);
+    const auto theirs = [&](std::chrono::milliseconds ahead, std::chrono::milliseconds ago) {
+        return Timeline::StampOf(clock.Now() + ahead - ago);
+    };
+    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(7s, 0ms)), 0ms);
+    clock.Advance(1s);
+    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(7s, 400ms)), 400ms);
+    clock.Advance(1s);
+    // Now 3 minutes behind: the first stamp is taken as made now, the next as it says.
+    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(-3min, 0ms)), 0ms);
+    clock.Advance(1s);
+    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(-3min, 250ms)), 250ms);
 }

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/x11_input.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/events.h"
+#include "platform/timeline.h"
+
+namespace platform::qt {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The server answers within a few milliseconds; one that does not is not waited for, and
+// the ticks go on as if it had no input for us.
+constexpr auto kLongestWait = 100ms;
+// An answer slower than this says little about the server's clock.
+constexpr auto kUsefulAnswer = 20ms;
+
+// A property change on a window of our own is the way an X client asks the server the
+// time: the server answers with a PropertyNotify stamped with it.
+class ServerClock final : public QAbstractNativeEventFilter {
+  public:
+    explicit ServerClock(xcb_connection_t* connection) : x_(connection) {
+        constexpr std::string_view name = "_TEMPOLINO_TIME";
+        const auto atom = xcb_intern_atom(x_, 0, name.size(), name.data());
+        window_ = xcb_generate_id(x_);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
+        xcb_create_window(x_, 0, window_, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        if (auto* reply = xcb_intern_atom_reply(x_, atom, nullptr)) {
+            atom_ = reply->atom;
+            free(reply);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window != window_) return false;
+        if (++answered_ == asked_) {
+            answer_ = notify->time;
+            answeredAt_ = TheTimeline().Clock().Now();
+        }
+        return true;
+    }
+
+    // Asks, and runs the toolkit's events until the answer has come through them.
+    void TakeIn() {
+        if (atom_ == XCB_NONE || xcb_connection_has_error(x_)) return DoEvents();
+        const auto askedAt = TheTimeline().Clock().Now();
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+        xcb_change_property(x_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(x_);
+        ++asked_;
+        QTimer wake;  // the wait for events ends by the deadline, answer or not
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(kLongestWait);
+        while (answered_ != asked_ && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (answered_ == asked_ && answeredAt_ - askedAt < kUsefulAnswer) {
+            TheTimeline().ReadStampClock(answer_, answeredAt_);
+        }
+        // The input before the answer has been read; the toolkit hands it on now.
+        DoEvents();
+    }
+
+  private:
+    xcb_connection_t* x_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t atom_ = XCB_NONE;
+    std::uint64_t asked_ = 0;
+    std::uint64_t answered_ = 0;
+    xcb_timestamp_t answer_ = 0;
+    Timeline::time_point answeredAt_;
+};
+
+}  // namespace
+
+bool UseX11Input() {
+    static ServerClock* clock = nullptr;
+    if (clock) return true;
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return false;
+    clock = new ServerClock(x11->connection());  // for the life of the program
+    SetTakeInWaitingInput([] { clock->TakeIn(); });
+    clock->TakeIn();  // the server's clock, before the first press
+    return true;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""An X server whose clock is not the program's (Xvfb in a time namespace of its own): 20 s
+and 10 minutes behind and ahead, and one that reads a few seconds, as a server started
+long after the program. In each, a player presses while the program is stopped, 100 ms
+before a tick of the running clock and then 100 ms after one: the first tick is the other
+side's, the second the running side's, as the press's real time says.
+
+Usage: server_clock.py PROGRAM"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from desktop import FACE, RIGHT, Desktop  # noqa: E402
+
+
+def offsets():
+    uptime = time.clock_gettime(time.CLOCK_MONOTONIC)
+    rows = [("20 s behind", -20), ("20 s ahead", 20), ("10 min ahead", 600)]
+    # The server's monotonic clock cannot go below zero: a machine up for less than ten
+    # minutes gets as far behind as it can.
+    behind = min(600, int(uptime) - 5)
+    rows.append((f"{behind} s behind", -behind))
+    rows.append(("reading 3 s (started after the program)", -(int(uptime) - 3)))
+    return rows
+
+
+def main(program):
+    failures = 0
+    for name, offset in offsets():
+        desktop = Desktop(clock_offset_s=offset)
+        try:
+            desktop.start(program)
+            desktop.press(*FACE[1], RIGHT)  # the left clock runs
+            tick, _ = desktop.wait_for_tick(0)
+            running = 0
+            for press_from_tick, runner_gets in ((-0.1, 0), (0.1, 1)):
+                due = desktop.next_tick(tick, 1.4)
+                # Stopped from 0.8 s before the tick to 1.6 s after: two ticks in the stall.
+                before = desktop.stall(running, due - 0.8, due + press_from_tick, due + 1.6)
+                time.sleep(0.3)
+                after = desktop.faces()
+                other = 1 - running
+                got = (after[running] - before[running], after[other] - before[other])
+                ok = got == (runner_gets, 2 - runner_gets)
+                failures += not ok
+                print(f"server {name}: press {press_from_tick * 1000:+.0f} ms from the tick: "
+                      f"faces {before} -> {after}: {'ok' if ok else 'FAIL'}")
+                running = other
+            if desktop.output():
+                print("the program said:", desktop.output())
+                failures += 1
+        finally:
+            desktop.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
