@@ -12,6 +12,7 @@
 #include "platform/forms.h"
 #include "platform/qt/input.h"
 #include "platform/qt/push_button.h"
+#include "platform/qt/session.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/widgets.h"
 #include "platform/timeline.h"
@@ -104,7 +105,7 @@ struct PictureBox::Impl {
     QPointer<QLabel> label;
 };
 struct Application::Impl {
-    explicit Impl(int& argc, char** argv) : app(argc, argv) {}
+    explicit Impl(int& argc, char** argv) : app((qt::KeepOffAbsentSessionBus(), argc), argv) {}
     QApplication app;
 };
 
@@ -218,6 +219,7 @@ Application::Application(int& argc, char** argv, Identity identity)
     QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.name));
     qt::UseQtEventLoop();
+    qt::CloseWindowsOnSignals();
 }
 
 Application::~Application() = default;

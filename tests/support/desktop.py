@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, display
+from Xlib import X, display, protocol
 from Xlib.ext import xtest
 
 LEFT, MIDDLE, RIGHT = 1, 2, 3  # X's button numbers
@@ -93,13 +93,23 @@ class Desktop:
         os.close(read)
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self, program, extra_env=None):
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        env.update(extra_env or {})
+    def start(self, program, extra_env=None, faces=True):
+        """Starts the program and waits for its window; with `faces`, for its faces to be
+        seen over AT-SPI too. In `extra_env`, None removes a variable."""
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        if faces:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.out = open(os.path.join(self.dir, "out"), "w+")
         self.program = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.out, stderr=subprocess.STDOUT)
         self.window = self._find_window("Tempolino", 20)
+        if not faces:
+            return
         import pyatspi  # after the bus address is set
         self.atspi = pyatspi
         end = time.monotonic() + 20
@@ -110,6 +120,15 @@ class Desktop:
                 return
             time.sleep(0.05)
         raise RuntimeError("the faces are not to be seen over AT-SPI")
+
+    def close_window(self):
+        """Closes the clock window as a window manager does (WM_DELETE_WINDOW)."""
+        w = self.x.create_resource_object("window", self.window)
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        w.send_event(protocol.event.ClientMessage(
+            window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+        self.x.sync()
 
     def _labels(self):
         desktop = self.atspi.Registry.getDesktop(0)

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/session.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform::qt {
+
+#if defined(__unix__)
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: the loop does the rest.
+extern "C" void OnEndingSignal(int number) {
+    const int saved = errno;
+    signal(number, SIG_DFL);
+    const char byte = 1;
+    (void)!write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool IsSocket(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+void KeepOffAbsentSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && IsSocket(std::string(runtime) + "/bus")) return;
+    // An address of no known kind: every ask for the bus fails at once, quietly.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+void CloseWindowsOnSignals() {
+    if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+#else
+
+void KeepOffAbsentSessionBus() {}
+void CloseWindowsOnSignals() {}
+
+#endif
+
+}  // namespace platform::qt

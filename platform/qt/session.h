@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// The program in the desktop session: its bus, and the session ending it.
+#pragma once
+
+namespace platform::qt {
+
+// Before the application object exists: where no session bus is to be found, none is
+// asked for (libdbus would otherwise launch one of its own, a dbus-launch and dbus-daemon
+// that outlive the program).
+void KeepOffAbsentSessionBus();
+
+// With the application object: SIGTERM, SIGINT and SIGHUP (the session logging out, Ctrl+C,
+// a closed terminal) close every window through the event loop, as their close boxes
+// would, so that what a window holds is let go and the program ends with status 0. A second
+// such signal ends the program at once.
+void CloseWindowsOnSignals();
+
+}  // namespace platform::qt

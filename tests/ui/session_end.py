@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The session ends the program: SIGTERM (logging out), SIGINT (Ctrl+C in a terminal) and
+SIGHUP (a closed terminal) while a clock runs and the screen is kept awake. The program lets
+the screen blank again, says nothing and ends with status 0 within a second.
+Then a desktop with no session bus at all: the program starts no bus of its own.
+
+Usage: session_end.py PROGRAM"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from desktop import FACE, RIGHT, Desktop  # noqa: E402
+
+SUPPORT = os.path.join(os.path.dirname(__file__), "..", "support")
+
+
+def wait_for_line(recorder, want, timeout):
+    end = time.monotonic() + timeout
+    lines = []
+    os.set_blocking(recorder.stdout.fileno(), False)
+    while time.monotonic() < end:
+        line = recorder.stdout.readline()
+        if line:
+            lines.append(line.strip())
+            if line.startswith(want):
+                return lines
+        else:
+            time.sleep(0.01)
+    return lines
+
+
+def ending_signals(program):
+    failures = 0
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        desktop = Desktop()
+        recorder = subprocess.Popen([os.path.join(SUPPORT, "screensaver.py")], env=desktop.env,
+                                    stdout=subprocess.PIPE, text=True)
+        try:
+            if "ready" not in wait_for_line(recorder, "ready", 10):
+                raise RuntimeError("the recording service did not start")
+            desktop.start(program)
+            desktop.press(*FACE[1], RIGHT)  # the left clock runs
+            calls = wait_for_line(recorder, "Inhibit", 5)
+            desktop.program.send_signal(number)
+            sent = time.monotonic()
+            try:
+                status = desktop.program.wait(5)
+            except subprocess.TimeoutExpired:
+                status = "still running after 5 s"
+            took = time.monotonic() - sent
+            calls += wait_for_line(recorder, "UnInhibit", 2)
+            said = desktop.output()
+            ok = (status == 0 and took < 1.0 and not said and
+                  any(c.startswith("Inhibit") for c in calls) and
+                  any(c.startswith("UnInhibit") for c in calls))
+            failures += not ok
+            print(f"{signal.Signals(number).name}: status {status} after {took * 1000:.0f} ms, "
+                  f"the service saw {calls}, the program said {said!r}: "
+                  f"{'ok' if ok else 'FAIL'}")
+        finally:
+            recorder.terminate()
+            recorder.wait()
+            desktop.close()
+    return failures
+
+
+def dbus_processes():
+    found = set()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) in (b"dbus-launch", b"dbus-daemon"):
+            found.add((pid, b" ".join(argv).decode(errors="replace")))
+    return found
+
+
+def no_bus(program):
+    desktop = Desktop()
+    try:
+        before = dbus_processes()
+        env = {"DBUS_SESSION_BUS_ADDRESS": None}
+        desktop.start(program, extra_env=env, faces=False)
+        desktop.press(*FACE[1], RIGHT)
+        time.sleep(1.5)
+        desktop.close_window()
+        status = desktop.program.wait(5)
+        new = dbus_processes() - before
+        ok = status == 0 and not new and not desktop.output()
+        print(f"no session bus: status {status}, new bus processes {sorted(new)}: "
+              f"{'ok' if ok else 'FAIL'}")
+        for pid, _ in new:
+            os.kill(int(pid), signal.SIGTERM)
+        return 0 if ok else 1
+    finally:
+        desktop.close()
+
+
+if __name__ == "__main__":
+    sys.exit(1 if ending_signals(sys.argv[1]) + no_bus(sys.argv[1]) else 0)
