@@ -31,6 +31,9 @@ $xserver start
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
     SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     bench/click_latency.py build/tempolino 50
+# The About window opened and closed a thousand times, on the same server.
+DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" SDL_AUDIODRIVER=dummy \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" build/bench/about_churn --cycles 1000
 $xserver stop
 $pulse stop
 

@@ -22,8 +22,18 @@ namespace platform {
 
 namespace {
 
-// The pawn drawn in resources/pawn.xpm: the program's icon.
-QPixmap PawnPixmap() { return QPixmap(pawn_xpm); }
+// The pawn drawn in resources/pawn.xpm: the program's icon. Made once and shared: Qt keeps
+// something of every icon a window is given, so a fresh one for each About window grew the
+// program by some kilobytes each time it was opened.
+// Never destroyed: they would outlive the application object.
+const QPixmap& PawnPixmap() {
+    static const auto* pawn = new QPixmap(pawn_xpm);
+    return *pawn;
+}
+const QIcon& PawnIcon() {
+    static const auto* icon = new QIcon(PawnPixmap());
+    return *icon;
+}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -121,7 +131,7 @@ Form::Form(std::string_view name, std::string_view caption, int width, int heigh
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setWindowTitle(FromUtf8(caption));
-    window->setWindowIcon(QIcon(PawnPixmap()));
+    window->setWindowIcon(PawnIcon());
     const qreal dpi = qt::LogicalDpi(window);
     window->setFixedSize(TwipsToPixels(width, dpi), TwipsToPixels(height, dpi));
 }
