@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A real-input soak: a random game against the real program on a private X server, with
+presses and double clicks of every button everywhere, Reset and Help by mouse and keyboard,
+the About window opened and closed, and stalls (SIGSTOP) with presses made inside them.
+An independent model, computed from the moments the presses were made and the timers'
+phase, says what each face must show; the faces are read over AT-SPI at checkpoints and
+compared. The clicks are counted on a private sound server's null sink.
+
+Prints: actions, stalls, checkpoints, mismatches, clicks expected and heard, and any
+sanitizer report in the program's output. Exits 1 on a mismatch, a lost click, a report or
+a crash.
+
+Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
+import argparse
+import array
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from desktop import Desktop  # noqa: E402
+from Xlib import X, XK  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+# Places in the clock window, in pixels, and what a press there is.
+REGIONS = {
+    "left face": (150, 70), "right face": (570, 70), "message": (450, 190),
+    "background": (250, 200), "gap": (370, 20),
+}
+RESET_BUTTON, HELP_BUTTON = (368, 64), (368, 112)
+LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON = 1, 2, 3
+MARGIN = 0.06  # no action this close to a tick: the model could not say which came first
+
+
+class Sink:
+    """A private PulseAudio server with a null sink, its monitor recorded; counts clicks."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="tempolino-soak-pulse-")
+        self.script = os.path.join(HERE, "..", "tests", "support", "pulse_server.sh")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir)
+        subprocess.run([self.script, "start"], env=env, check=True, stdout=subprocess.DEVNULL)
+        self.env = {"PULSE_SERVER": f"unix:{self.dir}/pulse/native",
+                    "PULSE_COOKIE": f"{self.dir}/cookie", "PULSE_SINK": "tempolino_test",
+                    "SDL_AUDIODRIVER": "pulseaudio"}
+        penv = dict(os.environ, **self.env)
+        self.rec = subprocess.Popen(["parec", "--latency-msec=10", "--raw", "--format=s16le",
+                                     "--channels=1", "--rate=48000", "-d",
+                                     "tempolino_test.monitor"], env=penv,
+                                    stdout=subprocess.PIPE, bufsize=0)
+        self.data = bytearray()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.rec.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            self.data += chunk
+
+    def onsets(self):
+        """Loud starts after at least 2 ms of quiet: one for each click that was heard."""
+        samples = array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
+        count, quiet, armed = 0, 0, True
+        for v in samples:
+            v = abs(v)
+            if v >= 16384 and armed:
+                count += 1
+                armed = False
+            quiet = quiet + 1 if v < 4000 else 0
+            armed = armed or quiet >= 96
+        return count
+
+    def close(self):
+        self.rec.terminate()
+        self.rec.wait()
+        subprocess.run([self.script, "stop"], env=dict(os.environ, XDG_RUNTIME_DIR=self.dir),
+                       stdout=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Model:
+    """The clock as the press stamps and the timers' phase say it must be."""
+
+    def __init__(self):
+        self.events = []  # (time, what, arg)
+        self.phase = None
+
+    def add(self, t, what, arg=None):
+        self.events.append((t, what, arg))
+
+    def faces(self, at):
+        running, counts = 0, [0, 0]
+        events = sorted(self.events)
+        first = int(min(e[0] for e in events) - self.phase) if events else 0
+        ticks = [self.phase + k for k in range(first, int(at - self.phase) + 2)]
+        merged = sorted([(t, "tick", None) for t in ticks if t <= at] + events)
+        for t, what, arg in merged:
+            if t > at:
+                break
+            if what == "tick":
+                if running:
+                    counts[running - 1] += 1
+            elif what == "press":
+                running = {LEFT_BUTTON: 2, RIGHT_BUTTON: 1}.get(arg, running)
+            elif what == "reset":
+                running, counts = 0, [0, 0]
+        return tuple(counts)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--minutes", type=float, default=5)
+    parser.add_argument("--seed", type=int, default=int(time.time()))
+    args = parser.parse_args()
+    rnd = random.Random(args.seed)
+    sink = Sink()
+    desktop = Desktop()
+    model = Model()
+    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "clicks": 0,
+             "groups": 0}
+    about = None  # the About window's id and its rectangle on the screen
+    focus = "reset"
+    try:
+        desktop.start(args.program, extra_env=sink.env)
+        x = desktop.x
+        main_window = x.create_resource_object("window", desktop.window)
+        origin = main_window.translate_coords(x.screen().root, 0, 0)
+        ox, oy = -origin.x, -origin.y
+
+        def on_about(px, py):
+            if not about:
+                return False
+            _, ax, ay, aw, ah = about
+            return ax <= ox + px < ax + aw and ay <= oy + py < ay + ah
+
+        def fake_press(px, py, button, hold_released=True):
+            xtest.fake_input(x, X.MotionNotify, x=ox + px, y=oy + py)
+            xtest.fake_input(x, X.ButtonPress, button)
+            xtest.fake_input(x, X.ButtonRelease, button)
+            x.sync()
+
+        def press(region, button, when=None):
+            px, py = REGIONS[region]
+            t = time.monotonic()
+            fake_press(px, py, button)
+            if on_about(px, py):
+                return False
+            model.add(t, "press", button)
+            tally["clicks"] += 1
+            return True
+
+        def key(name):
+            nonlocal about, focus
+            x.set_input_focus(main_window, X.RevertToParent, X.CurrentTime)
+            code = x.keysym_to_keycode(XK.string_to_keysym(name))
+            t = time.monotonic()
+            xtest.fake_input(x, X.KeyPress, code)
+            xtest.fake_input(x, X.KeyRelease, code)
+            x.sync()
+            if name == "Tab":
+                focus = "help" if focus == "reset" else "reset"
+            elif focus == "reset":
+                model.add(t, "reset")
+            else:
+                open_about()
+
+        def open_about():
+            nonlocal about
+            if about:
+                return
+            w = desktop._find_window("About and Help", 10)
+            win = x.create_resource_object("window", w)
+            g = win.get_geometry()
+            o = win.translate_coords(x.screen().root, 0, 0)
+            about = (w, -o.x, -o.y, g.width, g.height)
+
+        def close_about():
+            nonlocal about
+            saved, desktop.window = desktop.window, about[0]
+            desktop.close_window()
+            desktop.window = saved
+            about = None
+            time.sleep(0.2)
+
+        def click_button(which, button):
+            nonlocal focus
+            px, py = RESET_BUTTON if which == "reset" else HELP_BUTTON
+            t = time.monotonic()
+            fake_press(px, py, button)
+            if on_about(px, py):
+                return
+            focus = which
+            if button == LEFT_BUTTON:
+                if which == "reset":
+                    model.add(t, "reset")
+                else:
+                    open_about()
+
+        # The left clock starts; its first tick gives the phase.
+        press("right face", RIGHT_BUTTON)
+        tick, _ = desktop.wait_for_tick(0)
+        model.phase = tick - 0.004  # seen a few milliseconds after it fell due
+        tally["groups"] += 1
+        end = time.monotonic() + args.minutes * 60
+        last_check = time.monotonic()
+
+        def away_from_ticks():
+            now = time.monotonic()
+            into = (now - model.phase) % 1.0
+            if into < MARGIN:
+                time.sleep(MARGIN - into)
+            elif into > 1 - MARGIN:
+                time.sleep(1 - into + MARGIN)
+
+        def checkpoint():
+            into = (time.monotonic() - model.phase) % 1.0
+            time.sleep((0.5 - into) % 1.0)
+            t = time.monotonic()
+            seen = desktop.faces()
+            want = model.faces(t)
+            tally["checkpoints"] += 1
+            if seen != want:
+                tally["mismatches"] += 1
+                print(f"mismatch at {t - model.phase:.3f} s: faces {seen}, model {want}",
+                      flush=True)
+                # Go on from what the program shows: a game reset by both.
+                click_button("reset", LEFT_BUTTON)
+                time.sleep(0.3)
+
+        while time.monotonic() < end:
+            if desktop.program.poll() is not None:
+                print("the program ended:", desktop.program.returncode)
+                break
+            away_from_ticks()
+            choice = rnd.random()
+            tally["actions"] += 1
+            if choice < 0.45:
+                if press(rnd.choice(list(REGIONS)), rnd.choice([1, 1, 3, 3, 2])):
+                    tally["groups"] += 1
+            elif choice < 0.55:
+                region, button = rnd.choice(list(REGIONS)), rnd.choice([1, 3, 2])
+                pressed = press(region, button)
+                time.sleep(rnd.uniform(0.12, 0.3))
+                away_from_ticks()
+                pressed = press(region, button) + pressed
+                tally["groups"] += pressed
+            elif choice < 0.62:
+                click_button("reset", rnd.choice([1, 1, 3, 2]))
+            elif choice < 0.67:
+                click_button("help", rnd.choice([1, 3, 2]))
+            elif choice < 0.72:
+                if about:
+                    close_about()
+            elif choice < 0.80:
+                if not about:
+                    key(rnd.choice(["Tab", "space", "Return"]))
+            else:
+                # A stall, with up to three presses made while the program is stopped.
+                tally["stalls"] += 1
+                length = rnd.uniform(0.5, 5.0)
+                stop = time.monotonic()
+                desktop.stop()
+                times = sorted(rnd.uniform(0.05, length - 0.05) for _ in range(rnd.randint(0, 3)))
+                made = 0
+                for at in times:
+                    time.sleep(max(0.0, stop + at - time.monotonic()))
+                    away_from_ticks()
+                    made += press(rnd.choice(list(REGIONS)), rnd.choice([1, 3, 2]))
+                time.sleep(max(0.0, stop + length - time.monotonic()))
+                away_from_ticks()
+                desktop.resume()
+                tally["groups"] += 1 if made else 0
+                time.sleep(0.2)
+            time.sleep(rnd.uniform(0.12, 0.6))
+            if time.monotonic() - last_check > 10:
+                checkpoint()
+                last_check = time.monotonic()
+        checkpoint()
+        time.sleep(1.0)
+        heard = sink.onsets()
+        output = desktop.output()
+        reports = sum(output.count(s) for s in ("ERROR: AddressSanitizer", "runtime error",
+                                                   "ERROR: LeakSanitizer"))
+        crashed = desktop.program.poll() is not None
+        lost = max(0, tally["groups"] - heard)
+        print(f"soak_seed {args.seed}")
+        print(f"soak_minutes {args.minutes:g}")
+        for name in ("actions", "stalls", "checkpoints", "mismatches"):
+            print(f"soak_{name} {tally[name]}")
+        print(f"soak_presses_that_click {tally['clicks']}")
+        print(f"soak_clicks_expected_at_least {tally['groups']}")
+        print(f"soak_clicks_heard {heard}")
+        print(f"soak_recorded_seconds {len(sink.data) / 96000:.1f}")
+        print(f"soak_lost_clicks {lost}")
+        print(f"soak_sanitizer_reports {reports}")
+        print(f"soak_program_output_bytes {len(output)}")
+        print(f"soak_crashed {int(crashed)}")
+        return 1 if (tally["mismatches"] or lost or reports or crashed) else 0
+    finally:
+        desktop.close()
+        sink.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
