@@ -286,11 +286,20 @@ def main():
                 last_check = time.monotonic()
         checkpoint()
         time.sleep(1.0)
+        # The program ends as a user ends it, so that a leak check at exit has its say.
+        if desktop.program.poll() is None:
+            if about:
+                close_about()
+            desktop.close_window()
+        try:
+            status = desktop.program.wait(10)
+        except subprocess.TimeoutExpired:
+            status = "still running 10 s after its window closed"
         heard = sink.onsets()
         output = desktop.output()
         reports = sum(output.count(s) for s in ("ERROR: AddressSanitizer", "runtime error",
                                                    "ERROR: LeakSanitizer"))
-        crashed = desktop.program.poll() is not None
+        crashed = status != 0
         lost = max(0, tally["groups"] - heard)
         print(f"soak_seed {args.seed}")
         print(f"soak_minutes {args.minutes:g}")
@@ -303,7 +312,7 @@ def main():
         print(f"soak_lost_clicks {lost}")
         print(f"soak_sanitizer_reports {reports}")
         print(f"soak_program_output_bytes {len(output)}")
-        print(f"soak_crashed {int(crashed)}")
+        print(f"soak_exit_status {status}")
         return 1 if (tally["mismatches"] or lost or reports or crashed) else 0
     finally:
         desktop.close()
