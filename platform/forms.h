@@ -97,6 +97,9 @@ class Label {
 
     void SetCaption(std::string_view caption);
     void OnMouseDown(MouseDownHandler handler);
+    // One line that is always whole: where the caption is wider than the label, its font
+    // shrinks just enough for it to fit; where it fits, the font is the label's own.
+    void ShrinkToFit();
 
     struct Impl;
     Impl& impl() const { return *impl_; }

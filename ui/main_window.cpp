@@ -27,6 +27,9 @@ ClockForm::ClockForm()
       Timer2(*this, "Timer2", std::chrono::milliseconds(1000)),
       keepAwake_(*this, "Tempolino", "A clock is running") {
     TabOrder({&Command1, &Command2});
+    // A long game's count, past 99 minutes, is as readable as a short one's.
+    LeftTime1.ShrinkToFit();
+    righttime1.ShrinkToFit();
 
     OnMouseDown([this](auto... args) { Form_MouseDown(args...); });
     LeftTime1.OnMouseDown([this](auto... args) { LeftTime1_MouseDown(args...); });

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/forms.h"
@@ -76,6 +78,27 @@ class LabelWidget final : public QLabel {
     LabelWidget(const Form& form, QWidget* parent) : QLabel(parent), form_(form) {}
 
     MouseDownHandler mouseDown;
+    std::optional<QFont> shrinkFrom;  // the label's own font, where it shrinks to fit
+
+    void SetText(const QString& text) {
+        setText(text);
+        if (shrinkFrom) Fit();
+    }
+
+    // The largest quarter point size, up to the label's own, at which the text is whole.
+    void Fit() {
+        QFont font = *shrinkFrom;
+        const qreal room = contentsRect().width();
+        const qreal wide = QFontMetricsF(font, this).horizontalAdvance(text());
+        if (wide > room && wide > 0) {
+            qreal points = std::floor(font.pointSizeF() * room / wide * 4) / 4;
+            for (; points > 1; points -= 0.25) {
+                font.setPointSizeF(points);
+                if (QFontMetricsF(font, this).horizontalAdvance(text()) <= room) break;
+            }
+        }
+        if (font != this->font()) setFont(font);
+    }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -186,7 +209,13 @@ Label::Label(Form& form, std::string_view name, Box box, Font font, std::string_
 
 Label::~Label() { delete impl_->widget; }
 
-void Label::SetCaption(std::string_view caption) { impl_->widget->setText(FromUtf8(caption)); }
+void Label::SetCaption(std::string_view caption) { impl_->widget->SetText(FromUtf8(caption)); }
+
+void Label::ShrinkToFit() {
+    LabelWidget* label = impl_->widget;
+    label->shrinkFrom = label->font();
+    label->Fit();
+}
 
 void Label::OnMouseDown(MouseDownHandler handler) { impl_->widget->mouseDown = std::move(handler); }
 

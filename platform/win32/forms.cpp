@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/timeline.h"
@@ -30,12 +32,18 @@ SIZE ScreenDpi() {
     return dpi;
 }
 
-HFONT MakeFont(const Font& font, int dpiY) {
-    const int height = -static_cast<int>(std::lround(font.points * dpiY / 72.0));
-    return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+// The font's character height in pixels at this DPI.
+int FontPixels(const Font& font, int dpiY) {
+    return static_cast<int>(std::lround(font.points * dpiY / 72.0));
+}
+
+HFONT MakeFontOfPixels(const Font& font, int pixels) {
+    return CreateFontW(-pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, Wide(font.face).c_str());
 }
+
+HFONT MakeFont(const Font& font, int dpiY) { return MakeFontOfPixels(font, FontPixels(font, dpiY)); }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -104,6 +112,45 @@ struct Label::Impl {
     HWND control = nullptr;
     int dpi = 96;
     MouseDownHandler mouseDown;
+    Font font{};
+    std::optional<Font> shrinkFrom;  // the label's own font, where it shrinks to fit
+    HFONT fitted = nullptr;          // the font it shows then, its own
+
+    ~Impl() {
+        if (fitted) DeleteObject(fitted);
+    }
+
+    // The largest pixel height, up to the label's own, at which the text is one whole line.
+    void Fit() {
+        const int length = GetWindowTextLengthW(control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        GetWindowTextW(control, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(length));
+        RECT box{};
+        GetClientRect(control, &box);
+        HDC dc = GetDC(control);
+        const auto widthAt = [&](int pixels, HFONT* made) {
+            *made = MakeFontOfPixels(*shrinkFrom, pixels);
+            const HGDIOBJ old = SelectObject(dc, *made);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+            SelectObject(dc, old);
+            return size.cx;
+        };
+        int pixels = FontPixels(*shrinkFrom, dpi);
+        HFONT font = nullptr;
+        const LONG wide = widthAt(pixels, &font);
+        if (wide > box.right && wide > 0) {
+            for (pixels = pixels * box.right / wide; pixels > 1; --pixels) {
+                DeleteObject(font);
+                if (widthAt(pixels, &font) <= box.right) break;
+            }
+        }
+        ReleaseDC(control, dc);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (fitted) DeleteObject(fitted);
+        fitted = font;
+    }
 };
 struct CommandButton::Impl {
     HWND control = nullptr;
@@ -248,6 +295,7 @@ Label::Label(Form& form, std::string_view /*name*/, Box box, Font font,
     Form::Impl& owner = form.impl();
     impl_->form = &form;
     impl_->dpi = owner.dpi.cx;
+    impl_->font = font;
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
     impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, box, caption, &font,
                                     owner.nextId++);
@@ -257,6 +305,12 @@ Label::~Label() { DestroyWindow(impl_->control); }
 
 void Label::SetCaption(std::string_view caption) {
     SetWindowTextW(impl_->control, Wide(caption).c_str());
+    if (impl_->shrinkFrom) impl_->Fit();
+}
+
+void Label::ShrinkToFit() {
+    impl_->shrinkFrom = impl_->font;
+    impl_->Fit();
 }
 
 void Label::OnMouseDown(MouseDownHandler handler) {

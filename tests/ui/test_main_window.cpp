@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/qt/twips.h"
 #include "platform/timeline.h"
 #include "support/clock_window.h"
 #include "ui/main_window.h"
@@ -329,26 +330,55 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     }
 
     // A hundred minutes do not fit: the face keeps its size and shows what fits.
-    void threeDigitMinutesAreCutOffAtTheRightEdge() {
+    // Every count is whole on its face: where it is wider than the face (past 99 minutes,
+    // or with a wider stand-in font) the font shrinks just enough; elsewhere it is the
+    // face's own. CTest runs this at 120 and 144 DPI, and with only DejaVu fonts too.
+    void everyCountIsWholeOnItsFace_data() {
+        QTest::addColumn<QString>("count");
+        for (const char* count : {"00:00", "99:59", "100:00", "546:07", "999:59", "10000:00"})
+            QTest::newRow(count) << QString::fromLatin1(count);
+    }
+    void everyCountIsWholeOnItsFace() {
+        QFETCH(QString, count);
+        auto* face = Child<QLabel>("LeftTime1");
+        const QFont own = platform::qt::StandInFont({"Times New Roman", 99.75, false});
+        const qreal room = face->contentsRect().width();
+        const qreal ownWidth = QFontMetricsF(own, face).horizontalAdvance(count);
+        form->LeftTime1.SetCaption(count.toStdString());
+        QCOMPARE(face->text(), count);
+        const qreal width = QFontMetricsF(face->font(), face).horizontalAdvance(count);
+        QVERIFY2(width <= room, qPrintable(QString("%1 px in %2").arg(width).arg(room)));
+        if (ownWidth <= room) {
+            QCOMPARE(face->font(), own);
+        } else {
+            // Just enough: it fills the face but for a few pixels.
+            QVERIFY2(width > room - 12, qPrintable(QString("%1 px in %2").arg(width).arg(room)));
+        }
+        // One line, whole: ink near the left edge, none in the last columns.
+        const QImage image = face->grab().toImage();
+        auto inkInColumns = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) < 100) return true;
+            return false;
+        };
+        QVERIFY(inkInColumns(0, image.width() / 8));
+        QVERIFY(!inkInColumns(image.width() - 2, image.width()));
+        if (!qEnvironmentVariableIsEmpty("TEMPOLINO_TEST_SHOTS")) {
+            image.save(qEnvironmentVariable("TEMPOLINO_TEST_SHOTS") + "/face-" +
+                       QString::number(Window()->logicalDpiY()) + "dpi-" +
+                       QString(count).replace(':', '-') + ".png");
+        }
+    }
+
+    // The count the clock itself reaches past 99 minutes is whole too.
+    void aHundredMinutesOfRunningIsWhole() {
         Press("righttime1", Qt::RightButton);
         Pass(100min);
         auto* face = Child<QLabel>("LeftTime1");
         QCOMPARE(face->text(), QStringLiteral("100:00"));
-        QCOMPARE(face->size(), QSize(313, 145) * (Window()->logicalDpiY() / 96.0));
-        QVERIFY(QFontMetrics(face->font()).horizontalAdvance("100:00") > face->width());
-
-        const QImage image = face->grab().toImage();
-        auto inkInColumns = [&](int from, int to, int top, int bottom) {
-            for (int x = from; x < to; ++x)
-                for (int y = top; y < bottom; ++y)
-                    if (qGray(image.pixel(x, y)) < 100) return true;
-            return false;
-        };
-        const int w = image.width(), h = image.height();
-        // One line, cut at the right edge: a digit at the left and one running into the
-        // edge (wrapped, "100:" would end far short of it).
-        QVERIFY(inkInColumns(0, w / 8, 0, h));
-        QVERIFY(inkInColumns(w - 6, w, 0, h));
+        QVERIFY(QFontMetricsF(face->font(), face).horizontalAdvance("100:00") <=
+                face->contentsRect().width());
     }
 
     // Presses and clicks made while a press is being handled wait and run after it, in

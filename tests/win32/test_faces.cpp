@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// The clock faces of the Windows program: every count is whole on its face, in the font
+// the face measures it with. faces_under_wine.sh runs this at 96, 120 and 144 DPI.
+// With TEMPOLINO_TEST_SHOTS set, each face is saved there as a BMP to be looked at.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "ui/main_window.h"
+
+namespace {
+
+struct Face {
+    HWND control = nullptr;
+    LONG room = 0;  // the client width
+};
+
+BOOL CALLBACK FindLeftFace(HWND control, LPARAM data) {
+    auto* face = reinterpret_cast<Face*>(data);
+    wchar_t type[16] = {};
+    GetClassNameW(control, type, 16);
+    RECT box;
+    GetWindowRect(control, &box);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&box), 2);
+    if (std::wstring(type) == L"Static" && box.left == 0 && box.top == 0) {
+        face->control = control;
+        RECT client;
+        GetClientRect(control, &client);
+        face->room = client.right;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LONG WidthIn(HWND control, HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// The face as it is on the screen, as a 24-bit BMP.
+void Save(HWND control, const std::string& path) {
+    RECT client;
+    GetClientRect(control, &client);
+    const int width = client.right, height = client.bottom;
+    HDC screen = GetDC(control);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> bits(static_cast<std::size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, out);
+        std::fwrite(&info, sizeof info, 1, out);
+        std::fwrite(bits.data(), 1, bits.size(), out);
+        std::fclose(out);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+}
+
+}  // namespace
+
+TEST(Faces, EveryCountIsWholeOnItsFace) {
+    int argc = 0;
+    platform::Application app(argc, nullptr, {"tempolino", "test"});
+    tempolino::ClockForm form;
+    form.Show();
+    Pump();
+    Face face;
+    EnumChildWindows(FindWindowW(nullptr, L"Tempolino"), &FindLeftFace,
+                     reinterpret_cast<LPARAM>(&face));
+    ASSERT_TRUE(face.control);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int ownPixels = static_cast<int>(std::lround(99.75 * dpi / 72.0));
+    HFONT own = CreateFontW(-ownPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, L"Times New Roman");
+    const char* shots = std::getenv("TEMPOLINO_TEST_SHOTS");
+    for (const std::wstring count : {L"00:00", L"99:59", L"100:00", L"546:07", L"999:59", L"10000:00"}) {
+        SCOPED_TRACE(std::string(count.begin(), count.end()) + " at " + std::to_string(dpi) + " DPI");
+        form.LeftTime1.SetCaption(std::string(count.begin(), count.end()));
+        Pump();
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(face.control, WM_GETFONT, 0, 0));
+        LOGFONTW shown{};
+        GetObjectW(font, sizeof shown, &shown);
+        const LONG width = WidthIn(face.control, font, count);
+        EXPECT_LE(width, face.room);
+        if (WidthIn(face.control, own, count) <= face.room) {
+            EXPECT_EQ(-shown.lfHeight, ownPixels) << "a count that fits keeps the face's font";
+        } else {
+            EXPECT_LT(-shown.lfHeight, ownPixels);
+            EXPECT_GT(width, face.room - 12) << "the font shrinks just enough";
+        }
+        if (shots) {
+            std::string name(count.begin(), count.end());
+            for (char& c : name) c = c == ':' ? '-' : c;
+            Save(face.control, std::string(shots) + "/wine-" + std::to_string(dpi) + "dpi-" + name + ".bmp");
+        }
+    }
+    DeleteObject(own);
+}
