@@ -185,6 +185,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 return 0;
             }
             break;
+        case DM_GETDEFID:
+            // Return and Enter press the button that has the focus, from the moment the
+            // window opens (a plain window has no default button until Tab gives one).
+            if (const HWND focus = GetFocus(); focus && IsChild(window, focus)) {
+                const int id = GetDlgCtrlID(focus);
+                if (impl->clicks.count(id) > 0) return MAKELRESULT(id, DC_HASDEFID);
+            }
+            return 0;
         case WM_ACTIVATE:
             // The focus goes back to the button that had it, or to the first in tab order.
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -216,6 +224,10 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
+        // The STATIC class has CS_DBLCLKS: the second press of a double click comes so.
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
             win32::AnswerMouseDown(impl->form, message, wParam, lParam, impl->dpi,
                                    impl->mouseDown);
             return 0;

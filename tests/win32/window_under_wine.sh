@@ -90,6 +90,15 @@ check "left button on the background between face and buttons" "$(running)" "rig
 press 20 200 3
 check "right button on the background under the left face" "$(running)" "left"
 check "a click for each of the five presses" "$(clicks)" "$((heard + 5))"
+# Two presses 250 ms apart are a double click: the second press clicks too, everywhere.
+for spot in "150 70 left face" "560 70 right face" "300 190 message" "20 200 background"; do
+    set -- $spot
+    x=$1 y=$2
+    shift 2
+    heard=$(clicks)
+    "$xdrive" click "$window" "$x" "$y" 3 3@250
+    check "a double click on the $*: two clicks" "$(clicks)" "$((heard + 2))"
+done
 
 # --- the buttons are never moves ------------------------------------------------------------
 heard=$(clicks)
@@ -101,10 +110,15 @@ check "right and middle presses on the buttons: no switch" "$(running)" "left"
 check "and no click" "$(clicks)" "$heard"
 check "and no About and Help window" "$(inspect "About and Help" | head -c 6)" ""
 
-"$xdrive" key "$window" space
-check "Space on the focused Reset Clock: stopped at zero" \
-    "$(running) $(control_at 0 0) $(control_at 424 0)" "none 00:00 00:00"
-check "Reset makes no click" "$(clicks)" "$heard"
+# Return and keypad Enter press the focused button as Space does, from the window's opening.
+for key in Return KP_Enter space; do
+    press 300 190 3
+    heard=$(clicks)
+    "$xdrive" key "$window" "$key"
+    check "$key on the focused Reset Clock: stopped at zero" \
+        "$(running) $(control_at 0 0) $(control_at 424 0)" "none 00:00 00:00"
+    check "Reset makes no click" "$(clicks)" "$heard"
+done
 
 # --- Help: one About and Help window, and the clock keeps running --------------------------
 press 300 190 3
