@@ -75,7 +75,16 @@ struct Form::Impl {
     MouseDownHandler mouseDown;
     std::vector<std::function<void()>> atClose;
     std::map<int, std::function<void()>*> clicks;  // by control id
-    std::vector<HFONT> fonts;
+    // Each control with its twips and font, to lay it out again at another DPI.
+    struct Placed {
+        HWND control;
+        Box box;
+        std::optional<Font> font;
+        HFONT made = nullptr;            // its font at the form's DPI, the form's own
+        Label::Impl* label = nullptr;    // a label, whose DPI goes with the form's
+    };
+    std::vector<Placed> placed;
+    int width = 0, height = 0;  // the client area, in twips
     int nextId = 100;
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
@@ -89,13 +98,21 @@ struct Form::Impl {
                                      TwipsToPixels(box.height, dpi.cy), window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
+        Placed& place = placed.emplace_back(Placed{child, box, std::nullopt});
         if (font) {
-            HFONT made = MakeFont(*font, dpi.cy);
-            fonts.push_back(made);
-            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
+            place.font = *font;
+            place.made = MakeFont(*font, dpi.cy);
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(place.made), FALSE);
         }
         return child;
     }
+
+    // The window's frame for a client area of the form's twips at the system's DPI.
+    SIZE Frame() const;
+    // The window sized so that its client area is the form's twips at the form's DPI.
+    void FitClient();
+    // Everything laid out afresh from its twips, with fonts made anew, at `to` DPI.
+    void Rescale(SIZE to);
 
     void Closed() {
         if (!open) return;
@@ -166,6 +183,69 @@ struct KeepAwake::Impl {
 
 namespace {
 
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+
+// Calls Windows 7 does not have, where the running Windows has them.
+template <typename Function>
+Function Newer(const wchar_t* library, const char* name) {
+    HMODULE module = GetModuleHandleW(library);
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
+}
+
+// The DPI of the monitor the window is on (Windows 10 1607 and later), else the screen's.
+std::optional<int> WindowDpi(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpi = Newer<GetDpi>(L"user32.dll", "GetDpiForWindow");
+    if (!getDpi) return std::nullopt;
+    const UINT dpi = getDpi(window);
+    return dpi ? std::optional<int>(static_cast<int>(dpi)) : std::nullopt;
+}
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+}  // namespace
+
+SIZE Form::Impl::Frame() const {
+    RECT frame{0, 0, TwipsToPixels(width, dpi.cx), TwipsToPixels(height, dpi.cy)};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Form::Impl::FitClient() {
+    // Measured, not computed: the frame is whatever Windows draws at the window's DPI.
+    RECT client, outside;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outside);
+    const int dx = TwipsToPixels(width, dpi.cx) - client.right;
+    const int dy = TwipsToPixels(height, dpi.cy) - client.bottom;
+    if (dx == 0 && dy == 0) return;
+    SetWindowPos(window, nullptr, 0, 0, outside.right - outside.left + dx,
+                 outside.bottom - outside.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::Impl::Rescale(SIZE to) {
+    dpi = to;
+    for (Placed& place : placed) {
+        SetWindowPos(place.control, nullptr, TwipsToPixels(place.box.left, dpi.cx),
+                     TwipsToPixels(place.box.top, dpi.cy), TwipsToPixels(place.box.width, dpi.cx),
+                     TwipsToPixels(place.box.height, dpi.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (place.font) {
+            HFONT made = MakeFont(*place.font, dpi.cy);
+            SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+            DeleteObject(place.made);
+            place.made = made;
+        }
+        if (place.label) {
+            place.label->dpi = dpi.cx;
+            if (place.label->shrinkFrom) place.label->Fit();
+        }
+    }
+}
+
+namespace {
+
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* impl = reinterpret_cast<Form::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!impl) return DefWindowProcW(window, message, wParam, lParam);
@@ -185,6 +265,18 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 return 0;
             }
             break;
+        case kDpiChanged: {
+            // Moved to a monitor of another DPI: every object from its twips again, the
+            // fonts made anew, and the window where Windows suggests, with its client area
+            // the form's twips.
+            impl->Rescale({LOWORD(wParam), HIWORD(wParam)});
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            impl->FitClient();
+            return 0;
+        }
         case DM_GETDEFID:
             // Return and Enter press the button that has the focus, from the moment the
             // window opens (a plain window has no default button until Tab gives one).
@@ -246,17 +338,20 @@ Form::Form(std::string_view /*name*/, std::string_view caption, int width, int h
     RegisterFormClass();
     impl_->form = this;
     impl_->dpi = ScreenDpi();
+    impl_->width = width;
+    impl_->height = height;
     // A fixed single border with a close box only: no sizing border, no minimize or
     // maximize box. The client area is exactly the form's twips.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, TwipsToPixels(width, impl_->dpi.cx),
-               TwipsToPixels(height, impl_->dpi.cy)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
-    impl_->window = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(caption).c_str(),
-                                    style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                    frame.bottom - frame.top, nullptr, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
+    const SIZE frame = impl_->Frame();
+    impl_->window = CreateWindowExW(kFormExStyle, kFormClass, Wide(caption).c_str(), kFormStyle,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
+    // On a monitor whose DPI is not the system's, the form is laid out at the monitor's.
+    if (const auto dpi = WindowDpi(impl_->window); dpi && *dpi != impl_->dpi.cy) {
+        impl_->dpi = {*dpi, *dpi};
+        impl_->FitClient();
+    }
 }
 
 Form::~Form() {
@@ -268,7 +363,9 @@ Form::~Form() {
     TheTimeline().Forget(this);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
     DestroyWindow(impl_->window);
-    for (HFONT font : impl_->fonts) DeleteObject(font);
+    for (const Impl::Placed& place : impl_->placed) {
+        if (place.made) DeleteObject(place.made);
+    }
 }
 
 void Form::Show() {
@@ -311,6 +408,7 @@ Label::Label(Form& form, std::string_view /*name*/, Box box, Font font,
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
     impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, box, caption, &font,
                                     owner.nextId++);
+    owner.placed.back().label = impl_.get();
 }
 
 Label::~Label() { DestroyWindow(impl_->control); }
