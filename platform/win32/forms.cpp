@@ -179,6 +179,7 @@ struct PictureBox::Impl {
 struct Application::Impl {};
 struct KeepAwake::Impl {
     bool formClosed = false;
+    bool held = false;
 };
 
 namespace {
@@ -467,17 +468,21 @@ KeepAwake::KeepAwake(Form& form, std::string_view, std::string_view)
     : impl_(std::make_unique<Impl>()) {
     form.AtClose([impl = impl_.get()] {
         impl->formClosed = true;
+        impl->held = false;
         SetThreadExecutionState(ES_CONTINUOUS);
     });
 }
 
 KeepAwake::~KeepAwake() { SetThreadExecutionState(ES_CONTINUOUS); }
 
-// The display and the system stay on while the flag is held by this thread.
+// The display and the system stay on while the flag is held by this thread. Only a change
+// is passed on, as on the other backends: not a call at every press.
 void KeepAwake::Set(bool on) {
-    SetThreadExecutionState(on && !impl_->formClosed
-                                ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
-                                : ES_CONTINUOUS);
+    const bool hold = on && !impl_->formClosed;
+    if (hold == impl_->held) return;
+    impl_->held = hold;
+    SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
+                                 : ES_CONTINUOUS);
 }
 
 // --- Application -----------------------------------------------------------------------
