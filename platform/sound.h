@@ -6,6 +6,18 @@
 #include <cstdint>
 #include <span>
 
+// Windows' <mmsystem.h> makes macros of these names (with the same values, and
+// sndPlaySound for sndPlaySoundA or W); they are set aside here, so that this header can
+// be included before or after it. Where it is included, write the flags unqualified.
+#pragma push_macro("SND_ASYNC")
+#pragma push_macro("SND_NODEFAULT")
+#pragma push_macro("SND_MEMORY")
+#pragma push_macro("sndPlaySound")
+#undef SND_ASYNC
+#undef SND_NODEFAULT
+#undef SND_MEMORY
+#undef sndPlaySound
+
 namespace platform {
 
 // Flags for sndPlaySound, with the values the program was designed around.
@@ -21,3 +33,8 @@ inline constexpr std::uint32_t SND_MEMORY = 0x0004;     // the argument is an im
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
 }  // namespace platform
+
+#pragma pop_macro("sndPlaySound")
+#pragma pop_macro("SND_MEMORY")
+#pragma pop_macro("SND_NODEFAULT")
+#pragma pop_macro("SND_ASYNC")

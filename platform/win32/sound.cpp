@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The click on Windows: winmm's own sndPlaySoundA, and the program's real resources.
-// Ours first: winmm's header makes macros of the same names.
-#include "platform/resources.h"
-#include "platform/sound.h"
-
-namespace {
-constexpr std::uint32_t kOurFlags =
-    platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_MEMORY;
-}
-
 #include "platform/win32/win32.h"  // windows.h, before the headers that build on it
 
 #include <mmsystem.h>
 
 #include <cstring>
 
+#include "platform/resources.h"
+#include "platform/sound.h"
+
+// Here the flags are winmm's macros; the program's own have the very same values.
+static_assert(SND_ASYNC == 0x0001 && SND_NODEFAULT == 0x0002 && SND_MEMORY == 0x0004,
+              "winmm's own values");
 #undef sndPlaySound  // winmm's macro for sndPlaySoundA or W; ours is platform::sndPlaySound
-static_assert(kOurFlags == (SND_ASYNC | SND_NODEFAULT | SND_MEMORY), "winmm's own values");
 
 namespace platform {
 
