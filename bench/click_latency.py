@@ -23,6 +23,10 @@ import time
 from Xlib import X, display
 from Xlib.ext import xtest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from desktop import find_window  # noqa: E402
+
 RATE = 48000
 LOUD = 16384  # half of full scale
 TARGET_MEDIAN_MS = 10.0
@@ -75,22 +79,6 @@ class Monitor:
 
     def stop(self):
         self.proc.terminate()
-
-
-def find_window(d, name, timeout=20):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        stack = [d.screen().root]
-        while stack:
-            w = stack.pop()
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-                stack.extend(w.query_tree().children)
-            except Exception:
-                pass
-        time.sleep(0.05)
-    raise SystemExit("no window")
 
 
 def percentile(values, q):

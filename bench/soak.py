@@ -177,7 +177,7 @@ def main():
             nonlocal about
             if about:
                 return
-            w = desktop._find_window("About and Help", 10)
+            w = desktop.find_window("About and Help", 10)
             win = x.create_resource_object("window", w)
             g = win.get_geometry()
             o = win.translate_coords(x.screen().root, 0, 0)

@@ -20,6 +20,23 @@ LEFT, MIDDLE, RIGHT = 1, 2, 3  # X's button numbers
 FACE = {0: (150, 70), 1: (570, 70)}  # a point on each clock face, in pixels
 
 
+def find_window(d, title, timeout=20):
+    """The mapped window titled `title` on the display `d`, waiting up to `timeout` s."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        stack = [d.screen().root]
+        while stack:
+            w = stack.pop()
+            try:
+                if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
+                    return w
+                stack.extend(w.query_tree().children)
+            except Exception:
+                pass
+        time.sleep(0.05)
+    raise RuntimeError("no window " + title)
+
+
 class Bus:
     """One session bus with the accessibility bus for the whole script: the reader of the
     faces connects to it once."""
@@ -107,7 +124,7 @@ class Desktop:
         self.out = open(os.path.join(self.dir, "out"), "w+")
         self.program = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.out, stderr=subprocess.STDOUT)
-        self.window = self._find_window("Tempolino", 20)
+        self.window = self.find_window("Tempolino", 20)
         if not faces:
             return
         import pyatspi  # after the bus address is set
@@ -157,24 +174,20 @@ class Desktop:
             return int(minutes) * 60 + int(secs)
         return seconds(self.left_face.name), seconds(self.right_face.name)
 
-    def _find_window(self, title, timeout):
+    def find_window(self, title, timeout):
+        """The id of the mapped window titled `title` on this desktop."""
         d = display.Display(self.env["DISPLAY"])
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            stack = [d.screen().root]
-            while stack:
-                w = stack.pop()
-                try:
-                    stack.extend(w.query_tree().children)
-                    name = w.get_wm_name()
-                    if name == title and w.get_attributes().map_state == X.IsViewable:
-                        d.close()
-                        return w.id
-                except Exception:
-                    pass
-            time.sleep(0.05)
-        d.close()
-        raise RuntimeError("no window " + title)
+        try:
+            return find_window(d, title, timeout).id
+        finally:
+            d.close()
+
+    def said_nothing(self):
+        """Whether the program has printed nothing, as it must; says what it printed."""
+        said = self.output()
+        if said:
+            print("the program said:", said)
+        return not said
 
     def press(self, x, y, button):
         """Presses and releases a mouse button at x, y in the window's client area."""
@@ -225,6 +238,12 @@ class Desktop:
         self.out.flush()
         self.out.seek(0)
         return self.out.read()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
     def close(self):
         if getattr(self, "program", None) and self.program.poll() is None:

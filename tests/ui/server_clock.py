@@ -29,8 +29,7 @@ def offsets():
 def main(program):
     failures = 0
     for name, offset in offsets():
-        desktop = Desktop(clock_offset_s=offset)
-        try:
+        with Desktop(clock_offset_s=offset) as desktop:
             desktop.start(program)
             desktop.press(*FACE[1], RIGHT)  # the left clock runs
             tick, _ = desktop.wait_for_tick(0)
@@ -48,11 +47,7 @@ def main(program):
                 print(f"server {name}: press {press_from_tick * 1000:+.0f} ms from the tick: "
                       f"faces {before} -> {after}: {'ok' if ok else 'FAIL'}")
                 running = other
-            if desktop.output():
-                print("the program said:", desktop.output())
-                failures += 1
-        finally:
-            desktop.close()
+            failures += not desktop.said_nothing()
     return 1 if failures else 0
 
 

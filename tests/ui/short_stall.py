@@ -15,9 +15,8 @@ from desktop import FACE, RIGHT, Desktop  # noqa: E402
 
 
 def main(program):
-    desktop = Desktop()
     failures = 0
-    try:
+    with Desktop() as desktop:
         desktop.start(program)
         # The right player moves: the left clock runs. Its first tick gives the timers' phase
         # (both timers started together with the window).
@@ -34,11 +33,7 @@ def main(program):
             print(f"{'left' if running == 0 else 'right'} ran, tick {lateness * 1000:.0f} ms "
                   f"before the resume: faces {before} -> {after}: {verdict}")
             running = 1 - running
-        if desktop.output():
-            print("the program said:", desktop.output())
-            failures += 1
-    finally:
-        desktop.close()
+        failures += not desktop.said_nothing()
     return 1 if failures else 0
 
 

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "ui/about_window.h"
-#include "ui/main_window.h"
+#include "open_clock.h"
 
 namespace {
 
@@ -58,12 +56,9 @@ std::string Px(int twips, int dpi) { return std::to_string(platform::TwipsToPixe
 }  // namespace
 
 TEST(Dpi, AMoveToAnotherDpiLaysTheWindowsOutAgain) {
-    int argc = 0;
-    platform::Application app(argc, nullptr, {"tempolino", "test"});
-    tempolino::ClockForm clock;
-    clock.Show();
-    clock.Command2_Click();
-    const HWND clockWindow = FindWindowW(nullptr, L"Tempolino");
+    testing_win32::OpenClock clock;
+    clock.form.Command2_Click();
+    const HWND clockWindow = clock.window;
     const HWND aboutWindow = FindWindowW(nullptr, L"About and Help");
     ASSERT_TRUE(clockWindow && aboutWindow);
     for (const int dpi : {120, 144, 96}) {

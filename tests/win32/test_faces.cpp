@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "ui/main_window.h"
+#include "open_clock.h"
 
 namespace {
 
@@ -93,14 +92,10 @@ void Save(HWND control, const std::string& path) {
 }  // namespace
 
 TEST(Faces, EveryCountIsWholeOnItsFace) {
-    int argc = 0;
-    platform::Application app(argc, nullptr, {"tempolino", "test"});
-    tempolino::ClockForm form;
-    form.Show();
-    Pump();
+    testing_win32::OpenClock clock;
+    tempolino::ClockForm& form = clock.form;
     Face face;
-    EnumChildWindows(FindWindowW(nullptr, L"Tempolino"), &FindLeftFace,
-                     reinterpret_cast<LPARAM>(&face));
+    EnumChildWindows(clock.window, &FindLeftFace, reinterpret_cast<LPARAM>(&face));
     ASSERT_TRUE(face.control);
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
