@@ -2,6 +2,7 @@
 // The order of input and ticks, with the clock core, on a clock the tests move by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -281,6 +282,29 @@ TEST(Timeline, APressStillWithTheWindowSystemGoesBeforeATickDueAfterIt) {
             EXPECT_LE(running + other, 11);
         }
     }
+}
+
+// Taking in the waiting input runs the toolkit's loop, and in it the wake-up armed for the
+// tick still due can fire again. A catch-up inside the catch-up would take in input again
+// before the first take-in is done, and so on down as far as the stack goes.
+TEST(Timeline, AWakeUpWhileInputIsTakenInLeavesItToTheCatchUpUnderway) {
+    Game game;
+    game.RunUntil(game.t0 + 500ms);
+    game.Now(game.Press(kRightPlayerMoved));
+    game.RunUntil(game.t0 + 10s + 300ms);
+    int depth = 0;
+    int deepest = 0;
+    platform::SetTakeInWaitingInput([&] {
+        deepest = std::max(deepest, ++depth);
+        if (depth < 50) game.timeline.CatchUp();
+        --depth;
+    });
+    game.clock.Set(game.t0 + 11s + 50ms);
+    game.timeline.CatchUp();
+    platform::SetTakeInWaitingInput({});
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(game.state.LeftCount, 11);
+    EXPECT_EQ(game.state.RightCount, 0);
 }
 
 // A window system whose clock is not the program's: an X server in another time namespace

@@ -1,20 +1,60 @@
 // SPDX-License-Identifier: MIT
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QtTest>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/qt/input.h"
 #include "platform/timeline.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+bool withoutTimerfd = false;
+
+bool HasTimerfd() {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() == "anon_inode:[timerfd]")
+            return true;
+    }
+    return false;
+}
+
+// The loop's wake-up made while no file descriptor is to be had: the timerfd cannot be
+// made, and a precise Qt timer wakes the loop instead.
+void StartLoopWithoutFileDescriptors() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit none = limit;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &none);
+    platform::qt::UseQtEventLoop();
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
 // A form's timer on the real clock and Qt's event loop, at a tenth of the clock's interval
-// so the test stays short.
+// so the test stays short; with --without-timerfd, on the loop's fallback wake-up.
 class TimerTest : public QObject {
     Q_OBJECT
   private slots:
+    void theLoopWakesTheWayItWasAskedTo() {
+        if (withoutTimerfd) StartLoopWithoutFileDescriptors();
+        platform::Form form("Form1", "Timer test", 1500, 1500);
+        QCOMPARE(HasTimerfd(), !withoutTimerfd);
+    }
     void ticksMissedWhileTheLoopWasBlockedComeAtOnceInTheirPlaces() {
         platform::Form form("Form1", "Timer test", 1500, 1500);
         const auto start = Clock::now();
@@ -44,5 +84,18 @@ class TimerTest : public QObject {
     }
 };
 
-QTEST_MAIN(TimerTest)
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--without-timerfd") == 0) {
+            withoutTimerfd = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    QApplication app(count, args.data());
+    TimerTest test;
+    return QTest::qExec(&test, count, args.data());
+}
 #include "test_timer.moc"
