@@ -13,19 +13,15 @@ a crash.
 
 Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
 import argparse
-import array
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, Sink  # noqa: E402
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -37,53 +33,6 @@ REGIONS = {
 RESET_BUTTON, HELP_BUTTON = (368, 64), (368, 112)
 LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON = 1, 2, 3
 MARGIN = 0.06  # no action this close to a tick: the model could not say which came first
-
-
-class Sink:
-    """A private PulseAudio server with a null sink, its monitor recorded; counts clicks."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="tempolino-soak-pulse-")
-        self.script = os.path.join(HERE, "..", "tests", "support", "pulse_server.sh")
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir)
-        subprocess.run([self.script, "start"], env=env, check=True, stdout=subprocess.DEVNULL)
-        self.env = {"PULSE_SERVER": f"unix:{self.dir}/pulse/native",
-                    "PULSE_COOKIE": f"{self.dir}/cookie", "PULSE_SINK": "tempolino_test",
-                    "SDL_AUDIODRIVER": "pulseaudio"}
-        penv = dict(os.environ, **self.env)
-        self.rec = subprocess.Popen(["parec", "--latency-msec=10", "--raw", "--format=s16le",
-                                     "--channels=1", "--rate=48000", "-d",
-                                     "tempolino_test.monitor"], env=penv,
-                                    stdout=subprocess.PIPE, bufsize=0)
-        self.data = bytearray()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        while True:
-            chunk = os.read(self.rec.stdout.fileno(), 65536)
-            if not chunk:
-                return
-            self.data += chunk
-
-    def onsets(self):
-        """Loud starts after at least 2 ms of quiet: one for each click that was heard."""
-        samples = array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
-        count, quiet, armed = 0, 0, True
-        for v in samples:
-            v = abs(v)
-            if v >= 16384 and armed:
-                count += 1
-                armed = False
-            quiet = quiet + 1 if v < 4000 else 0
-            armed = armed or quiet >= 96
-        return count
-
-    def close(self):
-        self.rec.terminate()
-        self.rec.wait()
-        subprocess.run([self.script, "stop"], env=dict(os.environ, XDG_RUNTIME_DIR=self.dir),
-                       stdout=subprocess.DEVNULL)
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Model:

@@ -5,12 +5,14 @@ session bus with the accessibility bus, real input through XTEST, and the clock 
 back the way a screen reader reads them (AT-SPI).
 
 Import it before anything that talks to the session bus: it sets the bus's address."""
+import array
 import atexit
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 from Xlib import X, display, protocol
@@ -257,4 +259,51 @@ class Desktop:
                     p.wait(5)
                 except subprocess.TimeoutExpired:
                     p.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Sink:
+    """A private PulseAudio server with a null sink, its monitor recorded; counts clicks."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="tempolino-sink-")
+        self.script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pulse_server.sh")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir)
+        subprocess.run([self.script, "start"], env=env, check=True, stdout=subprocess.DEVNULL)
+        self.env = {"PULSE_SERVER": f"unix:{self.dir}/pulse/native",
+                    "PULSE_COOKIE": f"{self.dir}/cookie", "PULSE_SINK": "tempolino_test",
+                    "SDL_AUDIODRIVER": "pulseaudio"}
+        penv = dict(os.environ, **self.env)
+        self.rec = subprocess.Popen(["parec", "--latency-msec=10", "--raw", "--format=s16le",
+                                     "--channels=1", "--rate=48000", "-d",
+                                     "tempolino_test.monitor"], env=penv,
+                                    stdout=subprocess.PIPE, bufsize=0)
+        self.data = bytearray()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.rec.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            self.data += chunk
+
+    def onsets(self):
+        """Loud starts after at least 2 ms of quiet: one for each click that was heard."""
+        samples = array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
+        count, quiet, armed = 0, 0, True
+        for v in samples:
+            v = abs(v)
+            if v >= 16384 and armed:
+                count += 1
+                armed = False
+            quiet = quiet + 1 if v < 4000 else 0
+            armed = armed or quiet >= 96
+        return count
+
+    def close(self):
+        self.rec.terminate()
+        self.rec.wait()
+        subprocess.run([self.script, "stop"], env=dict(os.environ, XDG_RUNTIME_DIR=self.dir),
+                       stdout=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
