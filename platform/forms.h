@@ -78,7 +78,8 @@ class Form {
     // For the platform's own objects in the form, which must stop when it closes.
     void AtClose(std::function<void()> stop);
 
-    struct Impl;  // the backend's
+    // The backend's; reached by the backend, for the controls it places on the form.
+    struct Impl;
     Impl& impl() const { return *impl_; }
 
   private:
@@ -102,7 +103,6 @@ class Label {
     void ShrinkToFit();
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
   private:
     std::unique_ptr<Impl> impl_;
@@ -136,7 +136,6 @@ class PictureBox {
     PictureBox& operator=(const PictureBox&) = delete;
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
   private:
     std::unique_ptr<Impl> impl_;
