@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/forms.h"
 #include "platform/qt/input.h"
 #include "platform/qt/push_button.h"
@@ -54,8 +55,7 @@ class FormWindow final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override { Down(event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Down(event); }
     void closeEvent(QCloseEvent* event) override {
-        TheTimeline().Forget(&form_);
-        for (const auto& stop : atClose) stop();
+        StopForm(&form_, atClose);
         QWidget::closeEvent(event);
     }
 

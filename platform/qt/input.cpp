@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #endif
 
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/x11_input.h"
@@ -29,8 +30,9 @@ using namespace std::chrono_literals;
 
 // Wakes the loop when the timeline wants to catch up. On Linux a timerfd is armed for the
 // very nanosecond: Qt's timers, and glib's loop under them, round each wait up to a whole
-// millisecond, which made a tick up to 2 ms late. Elsewhere a precise QTimer, rounded up.
-class TimelineDriver : public QObject {
+// millisecond, which made a tick up to 2 ms late. Elsewhere, or where no timerfd can be
+// made, a precise QTimer, rounded up.
+class TimelineDriver final : public QObject, WakeUp {
   public:
     explicit TimelineDriver(QCoreApplication* app) : QObject(app) {
 #if defined(__linux__)
@@ -40,44 +42,32 @@ class TimelineDriver : public QObject {
             connect(notifier_, &QSocketNotifier::activated, this, [this] {
                 std::uint64_t expirations = 0;
                 (void)!read(fd_, &expirations, sizeof expirations);
-                armedFor_.reset();
-                TheTimeline().CatchUp();
+                Woken();
             });
         }
 #endif
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            armedFor_.reset();
-            TheTimeline().CatchUp();
-        });
-        TheTimeline().OnScheduleChanged([this] { Arm(); });
-        Arm();
+        connect(&timer_, &QTimer::timeout, this, [this] { Woken(); });
+        Start();
     }
     ~TimelineDriver() override {
-        TheTimeline().OnScheduleChanged({});
 #if defined(__linux__)
         if (fd_ >= 0) close(fd_);
 #endif
     }
 
   private:
-    void Arm() {
-        const auto wake = TheTimeline().NextWake();
-        if (wake == armedFor_) return;
-        armedFor_ = wake;
-        // The timeline's clock may be a test's; the wait is what is left of it.
-        const auto wait = wake ? *wake - TheTimeline().Clock().Now()
-                               : std::chrono::steady_clock::duration::zero();
+    void Set(std::optional<std::chrono::steady_clock::duration> wait) override {
 #if defined(__linux__)
         if (fd_ >= 0) {
             itimerspec spec{};  // all zero: disarmed
-            if (wake) {
-                const auto at = std::max(std::chrono::steady_clock::now() + wait,
+            if (wait) {
+                const auto at = std::max(std::chrono::steady_clock::now() + *wait,
                                          std::chrono::steady_clock::time_point(1ns));
-                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    at.time_since_epoch())
-                                    .count();
+                const auto ns =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch())
+                        .count();
                 spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
                 spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
             }
@@ -85,11 +75,11 @@ class TimelineDriver : public QObject {
             return;
         }
 #endif
-        if (!wake) {
+        if (!wait) {
             timer_.stop();
             return;
         }
-        timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(wait),
+        timer_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*wait),
                               std::chrono::milliseconds{0}));
     }
 
@@ -98,7 +88,6 @@ class TimelineDriver : public QObject {
     QSocketNotifier* notifier_ = nullptr;
 #endif
     QTimer timer_;
-    std::optional<Timeline::time_point> armedFor_;
 };
 
 std::int16_t ButtonCode(Qt::MouseButton button) {
@@ -130,6 +119,13 @@ bool& StampsOnTheServersClock() {
     return learnt;
 }
 
+Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {
+    Timeline& timeline = TheTimeline();
+    return StampsOnTheServersClock()
+               ? timeline.MadeAt(stamp)
+               : timeline.MadeAt(stamp, Timeline::StampOf(timeline.Clock().Now()));
+}
+
 }  // namespace
 
 void UseQtEventLoop() {
@@ -146,11 +142,7 @@ void UseQtEventLoop() {
 
 void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,
                  std::function<void()> handler) {
-    Timeline& timeline = TheTimeline();
-    const auto madeAt = StampsOnTheServersClock()
-                            ? timeline.MadeAt(stamp)
-                            : timeline.MadeAt(stamp, Timeline::StampOf(timeline.Clock().Now()));
-    timeline.Input(form, madeAt, std::move(handler));
+    TheTimeline().Input(form, MadeAt(stamp), std::move(handler));
 }
 
 bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent* event,
@@ -158,11 +150,11 @@ bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent*
     const std::int16_t button = ButtonCode(event->button());
     if (button == 0) return false;
     const qreal dpi = LogicalDpi(widget);
-    const std::int16_t shift = ShiftState(event->modifiers());
-    const float x = PixelsToTwips(event->position().x(), dpi);
-    const float y = PixelsToTwips(event->position().y(), dpi);
-    AnswerInput(form, static_cast<std::uint32_t>(event->timestamp()),
-                [handler, button, shift, x, y] { handler(button, shift, x, y); });
+    const MouseDown down{button, ShiftState(event->modifiers()),
+                         PixelsToTwips(event->position().x(), dpi),
+                         PixelsToTwips(event->position().y(), dpi)};
+    platform::AnswerMouseDown(form, MadeAt(static_cast<std::uint32_t>(event->timestamp())), down,
+                              handler);
     return true;
 }
 

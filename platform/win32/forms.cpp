@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/timeline.h"
 
 namespace platform {
@@ -118,8 +119,7 @@ struct Form::Impl {
         if (!open) return;
         open = false;
         ShowWindow(window, SW_HIDE);
-        TheTimeline().Forget(form);
-        for (const auto& stop : atClose) stop();
+        StopForm(form, atClose);
         win32::FormClosed(window);
     }
 };
@@ -177,10 +177,6 @@ struct PictureBox::Impl {
     HWND control = nullptr;
 };
 struct Application::Impl {};
-struct KeepAwake::Impl {
-    bool formClosed = false;
-    bool held = false;
-};
 
 namespace {
 
@@ -461,29 +457,6 @@ PictureBox::PictureBox(Form& form, std::string_view /*name*/, Box box)
 }
 
 PictureBox::~PictureBox() { DestroyWindow(impl_->control); }
-
-// --- KeepAwake -------------------------------------------------------------------------
-
-KeepAwake::KeepAwake(Form& form, std::string_view, std::string_view)
-    : impl_(std::make_unique<Impl>()) {
-    form.AtClose([impl = impl_.get()] {
-        impl->formClosed = true;
-        impl->held = false;
-        SetThreadExecutionState(ES_CONTINUOUS);
-    });
-}
-
-KeepAwake::~KeepAwake() { SetThreadExecutionState(ES_CONTINUOUS); }
-
-// The display and the system stay on while the flag is held by this thread. Only a change
-// is passed on, as on the other backends: not a call at every press.
-void KeepAwake::Set(bool on) {
-    const bool hold = on && !impl_->formClosed;
-    if (hold == impl_->held) return;
-    impl_->held = hold;
-    SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
-                                 : ES_CONTINUOUS);
-}
 
 // --- Application -----------------------------------------------------------------------
 

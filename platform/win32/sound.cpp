@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The click on Windows: winmm's own sndPlaySoundA, and the program's real resources.
+// The click on Windows: winmm's own sndPlaySoundA.
 #include "platform/win32/win32.h"  // windows.h, before the headers that build on it
 
 #include <mmsystem.h>
 
 #include <cstring>
 
-#include "platform/resources.h"
 #include "platform/sound.h"
 
 // Here the flags are winmm's macros; the program's own have the very same values.
@@ -34,18 +33,6 @@ bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags) {
     // The flags have winmm's own values. Without SND_NOSTOP, a click still sounding is cut
     // off; with SND_NODEFAULT, an image that cannot play is silence.
     return ::sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), flags) != FALSE;
-}
-
-std::span<const std::byte> LoadResource(int number, std::string_view type) {
-    const HMODULE program = GetModuleHandleW(nullptr);
-    const HRSRC found =
-        FindResourceExW(program, win32::Wide(type).c_str(),
-                        MAKEINTRESOURCEW(number), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    if (!found) return {};
-    const HGLOBAL loaded = ::LoadResource(program, found);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) return {};
-    return {static_cast<const std::byte*>(bytes), SizeofResource(program, found)};
 }
 
 }  // namespace platform

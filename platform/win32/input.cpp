@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/timeline.h"
 #include "platform/win32/win32.h"
@@ -18,7 +19,7 @@ std::set<HWND>& OpenForms() {
 
 // A message-only window whose timer wakes the loop when the timeline wants to catch up. A
 // window timer goes on through the modal loops Windows runs while a window is dragged.
-class TimelineDriver {
+class TimelineDriver final : WakeUp {
   public:
     TimelineDriver() {
         WNDCLASSW type{};
@@ -26,39 +27,35 @@ class TimelineDriver {
         type.hInstance = GetModuleHandleW(nullptr);
         type.lpszClassName = L"TempolinoTimeline";
         RegisterClassW(&type);
-        window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, type.hInstance, nullptr);
-        TheTimeline().OnScheduleChanged([this] { Arm(); });
-        Arm();
+        window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  type.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        Start();
     }
 
   private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_TIMER) {
             KillTimer(window, 1);
-            armedFor_.reset();
-            TheTimeline().CatchUp();
+            if (auto* driver =
+                    reinterpret_cast<TimelineDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+                driver->Woken();
             return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
-    void Arm() {
-        const auto wake = TheTimeline().NextWake();
-        if (wake == armedFor_) return;
-        armedFor_ = wake;
-        if (!wake) {
+    void Set(std::optional<std::chrono::steady_clock::duration> wait) override {
+        if (!wait) {
             KillTimer(window_, 1);
             return;
         }
         // Whole milliseconds, rounded up: never early.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            *wake - TheTimeline().Clock().Now());
-        SetTimer(window_, 1, static_cast<UINT>(std::max<long long>(wait.count(), 0)), nullptr);
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wait);
+        SetTimer(window_, 1, static_cast<UINT>(std::max<long long>(ms.count(), 0)), nullptr);
     }
 
     HWND window_ = nullptr;
-    static inline std::optional<Timeline::time_point> armedFor_;
 };
 
 std::int16_t ButtonCode(UINT message) {
@@ -86,8 +83,8 @@ class UnbiasedClock final : public SteadyClock {
     UnbiasedClock() {
         for (const wchar_t* library : {L"kernelbase.dll", L"kernel32.dll"}) {
             if (HMODULE module = GetModuleHandleW(library)) {
-                precise_ = reinterpret_cast<Read>(
-                    reinterpret_cast<void*>(GetProcAddress(module, "QueryUnbiasedInterruptTimePrecise")));
+                precise_ = reinterpret_cast<Read>(reinterpret_cast<void*>(
+                    GetProcAddress(module, "QueryUnbiasedInterruptTimePrecise")));
                 if (precise_) break;
             }
         }
@@ -100,13 +97,21 @@ class UnbiasedClock final : public SteadyClock {
             QueryUnbiasedInterruptTime(&hundredNanoseconds);
         }
         using Units = std::chrono::duration<ULONGLONG, std::ratio<1, 10'000'000>>;
-        return time_point(std::chrono::duration_cast<time_point::duration>(Units(hundredNanoseconds)));
+        return time_point(
+            std::chrono::duration_cast<time_point::duration>(Units(hundredNanoseconds)));
     }
 
   private:
     using Read = VOID(WINAPI*)(PULONGLONG);
     Read precise_ = nullptr;
 };
+
+// When the message being handled was made. Both on the tick count: milliseconds since
+// Windows started, cut to 32 bits.
+Timeline::time_point MessageMadeAt() {
+    return TheTimeline().MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
+                                static_cast<std::uint32_t>(GetTickCount()));
+}
 
 }  // namespace
 
@@ -137,11 +142,7 @@ void UseWin32Loop() {
 }
 
 void AnswerInput(const Form* form, std::function<void()> handler) {
-    Timeline& timeline = TheTimeline();
-    // Both on the tick count: milliseconds since Windows started, cut to 32 bits.
-    const auto madeAt = timeline.MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
-                                        static_cast<std::uint32_t>(GetTickCount()));
-    timeline.Input(form, madeAt, std::move(handler));
+    TheTimeline().Input(form, MessageMadeAt(), std::move(handler));
 }
 
 bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lParam, int dpi,
@@ -152,9 +153,9 @@ bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lPara
     if (wParam & MK_SHIFT) shift |= kShiftMask;
     if (wParam & MK_CONTROL) shift |= kCtrlMask;
     if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
-    const float x = PixelsToTwips(static_cast<short>(LOWORD(lParam)), dpi);
-    const float y = PixelsToTwips(static_cast<short>(HIWORD(lParam)), dpi);
-    AnswerInput(form, [handler, button, shift, x, y] { handler(button, shift, x, y); });
+    const MouseDown down{button, shift, PixelsToTwips(static_cast<short>(LOWORD(lParam)), dpi),
+                         PixelsToTwips(static_cast<short>(HIWORD(lParam)), dpi)};
+    platform::AnswerMouseDown(form, MessageMadeAt(), down, handler);
     return true;
 }
 

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "platform/backend.h"
+
+#include <utility>
+
+namespace platform {
+
+void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown down,
+                     const MouseDownHandler& handler) {
+    TheTimeline().Input(form, madeAt,
+                        [handler, down] { handler(down.button, down.shift, down.x, down.y); });
+}
+
+void StopForm(const Form* form, const std::vector<std::function<void()>>& atClose) {
+    TheTimeline().Forget(form);
+    for (const auto& stop : atClose) stop();
+}
+
+WakeUp::~WakeUp() { TheTimeline().OnScheduleChanged({}); }
+
+void WakeUp::Start() {
+    TheTimeline().OnScheduleChanged([this] { Arm(); });
+    Arm();
+}
+
+void WakeUp::Woken() {
+    armedFor_.reset();
+    TheTimeline().CatchUp();
+}
+
+void WakeUp::Arm() {
+    const auto wake = TheTimeline().NextWake();
+    if (wake == armedFor_) return;
+    armedFor_ = wake;
+    // The timeline's clock may be a test's: the wait is what is left of it.
+    Set(wake ? std::optional(*wake - TheTimeline().Clock().Now()) : std::nullopt);
+}
+
+}  // namespace platform
