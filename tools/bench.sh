@@ -11,6 +11,8 @@ cmake --build --preset benchmarks --parallel "$(nproc)" >/dev/null
 seconds=${BENCH_SECONDS:-60}
 
 export QT_QPA_PLATFORM=offscreen
+# Whatever desktop this is run from: the benchmarks' own servers, never its Wayland display.
+unset WAYLAND_DISPLAY
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work"
 pulse=tests/support/pulse_server.sh
@@ -26,7 +28,7 @@ $pulse start
 PULSE_SERVER="unix:$work/pulse/native" PULSE_SINK=tempolino_test build/bench/press_path 2>/dev/null
 
 # The click heard after a real press, on a private X server.
-unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
 $xserver start
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
     SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \

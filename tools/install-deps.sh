@@ -5,7 +5,7 @@
 # the Windows cross build and Wine among it; bench what the benchmarks run against)
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev libsdl2-dev libxcb1-dev fonts-liberation"
+packages="cmake g++ make pkg-config qt6-base-dev qt6-wayland libsdl2-dev libxcb1-dev fonts-liberation"
 case "${1:-run}" in
 test | bench)
     packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon

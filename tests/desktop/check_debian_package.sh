@@ -13,7 +13,7 @@ fail() { echo "$*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = tempolino ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.0 ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation libqt6dbus6; do
+for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation qt6-wayland libqt6dbus6; do
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

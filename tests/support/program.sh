@@ -2,6 +2,9 @@
 # Sourced by the tests that drive the real program on the private X server (x_server.sh).
 
 export DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")"
+# The X server, whatever desktop the tests are run from: never its Wayland display.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
 xdrive=$(cd "$(dirname "$0")/../support" && pwd)/xdrive.py
 
 # Starts the command after $1 with its output in $1 and waits for its window "Tempolino":
