@@ -7,8 +7,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -263,7 +266,17 @@ Application::Application(int& argc, char** argv, Identity identity)
 
 Application::~Application() = default;
 
-int Application::Run() { return QApplication::exec(); }
+int Application::Run() {
+    const int status = QApplication::exec();
+    // What follows can block for good: Qt 6.4's Wayland display, on its way down, waits for
+    // an event thread that may sit in a read. The program still ends, with the loop's
+    // status, a second after its last window closed.
+    std::thread([status] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::_Exit(status);
+    }).detach();
+    return status;
+}
 
 // --- access for tests ------------------------------------------------------------------
 
