@@ -10,7 +10,7 @@ case "${1:-run}" in
 test | bench)
     packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
               desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
-              xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11
+              xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
               g++-mingw-w64-x86-64 wine wine64 nsis"
     ;;
 esac

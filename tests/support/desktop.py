@@ -39,6 +39,35 @@ def find_window(d, title, timeout=20):
     raise RuntimeError("no window " + title)
 
 
+def labels_of(pid):
+    """The labels of the program `pid` as a screen reader sees them (AT-SPI), the clock
+    faces first; None until there are two."""
+    import pyatspi  # after the bus address is set
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child.getRoleName() == "label":
+                    found.append(child)
+                walk(child)
+        walk(app)
+        if len(found) >= 2:
+            return found
+    return None
+
+
+def seconds(text):
+    """A face's text as a count of seconds."""
+    minutes, secs = text.split(":")
+    return int(minutes) * 60 + int(secs)
+
+
 class Bus:
     """One session bus with the accessibility bus for the whole script: the reader of the
     faces connects to it once."""
@@ -129,11 +158,9 @@ class Desktop:
         self.window = self.find_window("Tempolino", 20)
         if not faces:
             return
-        import pyatspi  # after the bus address is set
-        self.atspi = pyatspi
         end = time.monotonic() + 20
         while time.monotonic() < end:
-            labels = self._labels()
+            labels = labels_of(self.program.pid)
             if labels:
                 self.left_face, self.right_face = labels[0], labels[1]
                 return
@@ -149,31 +176,8 @@ class Desktop:
             window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])))
         self.x.sync()
 
-    def _labels(self):
-        desktop = self.atspi.Registry.getDesktop(0)
-        for app in desktop:
-            try:
-                if app is None or app.get_process_id() != self.program.pid:
-                    continue
-            except Exception:
-                continue
-            found = []
-
-            def walk(node):
-                for child in node:
-                    if child.getRoleName() == "label":
-                        found.append(child)
-                    walk(child)
-            walk(app)
-            if len(found) >= 2:
-                return found
-        return None
-
     def faces(self):
         """The two clock faces as counts of seconds, left and right."""
-        def seconds(text):
-            minutes, secs = text.split(":")
-            return int(minutes) * 60 + int(secs)
         return seconds(self.left_face.name), seconds(self.right_face.name)
 
     def find_window(self, title, timeout):

@@ -1,0 +1,226 @@
+# SPDX-License-Identifier: MIT
+"""A private Wayland desktop for driving the real program: sway, headless, with its own
+runtime directory and no XWayland, and a virtual pointer that presses as a mouse does.
+
+sway refuses to run as root: run as root, it is started as nobody, and the programs under
+test (run as the caller) reach its socket by its full path."""
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X's button numbers to the kernel's codes
+
+
+class Sway:
+    def __init__(self, scale=1):
+        self.dir = tempfile.mkdtemp(prefix="tempolino-sway-")
+        self.config = os.path.join(self.dir, "config")
+        with open(self.config, "w") as config:
+            # 1280 x 800 logical pixels at every scale.
+            config.write(f"output HEADLESS-1 resolution {1280 * scale}x{800 * scale} "
+                         f"scale {scale}\n"
+                         "xwayland disable\n"
+                         "default_border none\n"
+                         "focus_follows_mouse no\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir,
+               "XDG_RUNTIME_DIR": self.dir, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        argv = ["sway", "-c", self.config]
+        if os.getuid() == 0:
+            os.chown(self.dir, 65534, 65534)
+            os.chown(self.config, 65534, 65534)
+            argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + argv
+        os.chmod(self.dir, 0o700)
+        self.log = open(os.path.join(tempfile.gettempdir(),
+                                     os.path.basename(self.dir) + ".log"), "w+")
+        self.sway = subprocess.Popen(argv, env=env, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            names = os.listdir(self.dir)
+            sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            if sockets and ipc:
+                self.display = os.path.join(self.dir, sockets[0])
+                self.ipc = os.path.join(self.dir, ipc[0])
+                break
+            if self.sway.poll() is not None:
+                break
+            time.sleep(0.05)
+        else:
+            self.close()
+            raise RuntimeError("sway did not start")
+        if self.sway.poll() is not None:
+            self.log.seek(0)
+            raise RuntimeError("sway did not start: " + self.log.read()[-2000:])
+        # What a program on this desktop sees: the compositor, and no X server.
+        self.env = {"WAYLAND_DISPLAY": self.display, "DISPLAY": None}
+
+    def msg(self, *args):
+        return subprocess.run(["swaymsg", "-s", self.ipc] + list(args), capture_output=True,
+                              text=True, check=True).stdout
+
+    def tree(self):
+        return json.loads(self.msg("-t", "get_tree"))
+
+    def window(self, app_id="tempolino", title=None):
+        """The window of `app_id` (and `title`), or None."""
+        def walk(node):
+            if node.get("app_id") == app_id and (title is None or node.get("name") == title):
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.tree())
+
+    def wait_for_window(self, timeout=20, **kw):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = self.window(**kw)
+            if found:
+                return found
+            time.sleep(0.05)
+        raise RuntimeError("no window")
+
+    def layout(self):
+        """The size of the whole layout, in logical pixels."""
+        outputs = json.loads(self.msg("-t", "get_outputs"))
+        return (max(o["rect"]["x"] + o["rect"]["width"] for o in outputs),
+                max(o["rect"]["y"] + o["rect"]["height"] for o in outputs))
+
+    def screenshot(self, path, rect=None):
+        argv = ["grim"]
+        if rect:
+            argv += ["-g", "{x},{y} {width}x{height}".format(**rect)]
+        env = dict(os.environ, WAYLAND_DISPLAY=self.display)
+        env.pop("DISPLAY", None)
+        subprocess.run(argv + [path], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def close(self):
+        if self.sway.poll() is None:
+            self.sway.terminate()
+            try:
+                self.sway.wait(5)
+            except subprocess.TimeoutExpired:
+                self.sway.kill()
+                self.sway.wait()
+        self.log.close()
+        os.unlink(self.log.name)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Pointer:
+    """A virtual pointer (the wlr virtual-pointer protocol, version 1), spoken on the wire:
+    moves to a point of the layout and presses buttons, with time stamps of our choosing on
+    the monotonic clock, as a real device's are."""
+
+    def __init__(self, sway):
+        self.sway = sway
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(sway.display)
+        self.next_id = 2
+        self.buffer = b""
+        registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
+        globals_ = {}
+        done = self._sync()
+        while True:
+            obj, opcode, body = self._event()
+            if obj == registry and opcode == 0:  # wl_registry.global
+                name, = struct.unpack_from("<I", body)
+                interface, rest = self._string(body[4:])
+                version, = struct.unpack_from("<I", rest)
+                globals_[interface] = (name, version)
+            elif obj == done:
+                break
+        if "zwlr_virtual_pointer_manager_v1" not in globals_:
+            raise RuntimeError("the compositor offers no virtual pointer")
+        name, _ = globals_["zwlr_virtual_pointer_manager_v1"]
+        manager = self._new_id()
+        self._send(registry, 0, struct.pack("<I", name) +  # wl_registry.bind
+                   self._pack_string("zwlr_virtual_pointer_manager_v1") +
+                   struct.pack("<II", 1, manager))
+        self.pointer = self._new_id()
+        # create_virtual_pointer(seat: none, the compositor's own; id)
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
+        self._wait()
+
+    @staticmethod
+    def now():
+        return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+    def move(self, x, y, stamp=None):
+        width, height = self.sway.layout()
+        self._send(self.pointer, 1, struct.pack(  # motion_absolute
+            "<IIIII", self.now() if stamp is None else stamp, x, y, width, height))
+        self._send(self.pointer, 4, b"")  # frame
+        self._wait()
+
+    def button(self, button, pressed, stamp=None):
+        self._send(self.pointer, 2, struct.pack(  # button
+            "<III", self.now() if stamp is None else stamp, BUTTONS[button], int(pressed)))
+        self._send(self.pointer, 4, b"")  # frame
+        self._wait()
+
+    def click(self, x, y, button):
+        """Presses and releases `button` (1 left, 2 middle, 3 right) at x, y of the layout."""
+        self.move(x, y)
+        self.button(button, True)
+        self.button(button, False)
+
+    def close(self):
+        self.socket.close()
+
+    # --- the wire -------------------------------------------------------------------------
+    def _new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    @staticmethod
+    def _pack_string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    @staticmethod
+    def _string(body):
+        length, = struct.unpack_from("<I", body)
+        return body[4:4 + length - 1].decode(), body[4 + length + (-length % 4):]
+
+    def _send(self, obj, opcode, payload):
+        self.socket.sendall(struct.pack("<II", obj, (8 + len(payload)) << 16 | opcode) + payload)
+
+    def _sync(self):
+        callback = self._new_id()
+        self._send(1, 0, struct.pack("<I", callback))  # wl_display.sync
+        return callback
+
+    def _event(self):
+        while True:
+            if len(self.buffer) >= 8:
+                obj, word = struct.unpack_from("<II", self.buffer)
+                size = word >> 16
+                if len(self.buffer) >= size:
+                    body = self.buffer[8:size]
+                    self.buffer = self.buffer[size:]
+                    if obj == 1 and word & 0xFFFF == 0:  # wl_display.error
+                        _, code = struct.unpack_from("<II", body)
+                        raise RuntimeError(f"Wayland error {code}: {self._string(body[8:])[0]}")
+                    return obj, word & 0xFFFF, body
+            chunk = self.socket.recv(4096)
+            if not chunk:
+                raise RuntimeError("the compositor closed the connection")
+            self.buffer += chunk
+
+    def _wait(self):
+        """Until the compositor has handled everything sent so far."""
+        done = self._sync()
+        while self._event()[0] != done:
+            pass

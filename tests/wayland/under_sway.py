@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The real program natively on Wayland, under sway (headless), pressed with a virtual
+pointer: its window, presses with each button that start and switch the clocks, the click,
+a press made while the program was stopped, its end; and on an output of scale 2, a sharp
+window of twice the pixels. The faces are read over AT-SPI.
+
+Usage: under_sway.py PROGRAM [SCREENSHOT_DIRECTORY]"""
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from desktop import Bus, Sink, labels_of, seconds  # noqa: E402
+from compositor import Pointer, Sway  # noqa: E402
+
+PLACES = {"left face": (150, 70), "right face": (570, 70), "message": (450, 190),
+          "background": (320, 80)}
+LEFT, MIDDLE, RIGHT = 1, 2, 3
+
+failures = 0
+
+
+def check(what, got, wanted):
+    global failures
+    ok = got == wanted
+    failures += not ok
+    print(f"{'ok' if ok else 'FAIL'}: {what}: {got}" + ("" if ok else f", wanted {wanted}"),
+          flush=True)
+
+
+class Clock:
+    """The program on the compositor, with its faces read over AT-SPI."""
+
+    def __init__(self, program, sway, extra_env):
+        self.sway = sway
+        self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
+        os.chmod(self.dir, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("QT_QPA_PLATFORM", None)
+        for name, value in dict(sway.env, **extra_env).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.out = open(os.path.join(self.dir, "out"), "w+")
+        self.program = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=subprocess.STDOUT)
+        self.node = sway.wait_for_window(title="Tempolino")
+        end = time.monotonic() + 20
+        while not labels_of(self.program.pid):
+            if time.monotonic() > end:
+                raise RuntimeError("the faces are not to be seen over AT-SPI")
+            time.sleep(0.05)
+        self.faces_ = labels_of(self.program.pid)[:2]
+
+    def origin(self):
+        node = self.sway.window(title="Tempolino")
+        return (node["rect"]["x"] + node["window_rect"]["x"],
+                node["rect"]["y"] + node["window_rect"]["y"])
+
+    def faces(self):
+        return tuple(seconds(face.name) for face in self.faces_)
+
+    def running(self):
+        before = self.faces()
+        time.sleep(1.25)
+        after = self.faces()
+        return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
+                else "none")
+
+    def said(self):
+        self.out.flush()
+        self.out.seek(0)
+        return self.out.read()
+
+    def close(self):
+        if self.program.poll() is None:
+            self.program.send_signal(signal.SIGCONT)
+            self.program.kill()
+            self.program.wait()
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        return struct.unpack(">II", png.read(24)[16:24])
+
+
+def main(program, shots):
+    sink = Sink()
+    sway = Sway()
+    pointer = Pointer(sway)
+    # An X display named too, as on a desktop with XWayland: the program still runs natively.
+    clock = Clock(program, sway, dict(sink.env, DISPLAY=":97"))
+    try:
+        node = clock.node
+        check("the window, its client area and whether the compositor floats it",
+              (node["name"], node["app_id"], node["window_rect"]["width"],
+               node["window_rect"]["height"], node["type"]),
+              ("Tempolino", "tempolino", 740, 223, "floating_con"))
+
+        def press(place, button):
+            x, y = clock.origin()
+            pointer.click(x + PLACES[place][0], y + PLACES[place][1], button)
+
+        heard = sink.onsets()
+        presses = [("left face", LEFT, "right"), ("message", RIGHT, "left"),
+                   ("background", LEFT, "right"), ("right face", RIGHT, "left"),
+                   ("message", MIDDLE, "left"), ("left face", RIGHT, "left")]
+        for place, button, runs in presses:
+            press(place, button)
+            check(f"button {button} on the {place}: the clock that runs", clock.running(), runs)
+        time.sleep(0.3)
+        check("a click heard for each press", sink.onsets() - heard, len(presses))
+
+        # Stopped 0.3 s after a tick of the left clock; the left player presses 0.5 s into
+        # the stop; the program comes back 2 s later. The seconds after the press are the
+        # right player's, whatever the program saw late.
+        before = clock.faces()
+        while clock.faces() == before:
+            time.sleep(0.002)
+        counted = clock.faces()
+        time.sleep(0.3)
+        clock.program.send_signal(signal.SIGSTOP)
+        time.sleep(0.5)
+        press("left face", LEFT)
+        time.sleep(2.0)
+        clock.program.send_signal(signal.SIGCONT)
+        time.sleep(0.4)
+        after = clock.faces()
+        check("a press made while the program was stopped: the left clock stopped at it",
+              after[0], counted[0])
+        # 2.4 s since the press: two or three ticks, as the right timer's phase falls.
+        check("and the right clock's seconds since it, two or three",
+              after[1] - counted[1] in (2, 3), True)
+
+        x, y = clock.origin()
+        sway.screenshot(os.path.join(shots, "wayland.png"),
+                        {"x": x, "y": y, "width": 740, "height": 223})
+        sway.msg("[app_id=tempolino]", "kill")
+        try:
+            status = clock.program.wait(5)
+        except subprocess.TimeoutExpired:
+            status = "still running"
+        check("closed by the compositor: its exit status", status, 0)
+        check("and it printed nothing", clock.said(), "")
+    finally:
+        clock.close()
+        pointer.close()
+        sway.close()
+
+    # An output of scale 2: the window is 740 x 223 logical pixels, drawn in twice as many.
+    sway = Sway(scale=2)
+    clock = Clock(program, sway, dict(sink.env))
+    try:
+        node = clock.node
+        check("at scale 2, the client area in logical pixels",
+              (node["window_rect"]["width"], node["window_rect"]["height"]), (740, 223))
+        x, y = clock.origin()
+        shot = os.path.join(shots, "wayland-scale-2.png")
+        sway.screenshot(shot, {"x": x, "y": y, "width": 740, "height": 223})
+        check("and in the output's pixels", png_size(shot), (1480, 446))
+        check("it printed nothing", clock.said(), "")
+    finally:
+        clock.close()
+        sway.close()
+        sink.close()
+    print(f"{failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    shots = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="tempolino-shots-")
+    sys.exit(main(sys.argv[1], shots))
