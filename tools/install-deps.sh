@@ -5,10 +5,11 @@
 # the Windows cross build and Wine among it; bench what the benchmarks run against)
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-wayland libsdl2-dev libxcb1-dev fonts-liberation"
+packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libsdl2-dev
+          libxcb1-dev libwayland-dev wayland-protocols fonts-liberation"
 case "${1:-run}" in
 test | bench)
-    packages="$packages qt6-base-private-dev libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
+    packages="$packages libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
               desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
               g++-mingw-w64-x86-64 wine wine64 nsis"

@@ -54,7 +54,10 @@ void IdleInhibitor::SetInhibited(bool on) {
 void IdleInhibitor::Sync() {
     if (pending_) return;  // the answer comes back here
     // The bus is connected on first use, not at start-up.
-    if (!QDBusConnection::sessionBus().isConnected()) return;
+    if (noService_ || !QDBusConnection::sessionBus().isConnected()) {
+        if (fallback_) fallback_(wanted_);
+        return;
+    }
     if (!wanted_ && held_) {
         Release(*held_);
         held_.reset();
@@ -97,6 +100,11 @@ void IdleInhibitor::Ask(const QDBusMessage& inhibit, Take take, bool fromPortal)
                 held_ = take_(answered);
                 if (!held_ && fromPortal) {
                     noPortal_ = true;  // no portal here: the ScreenSaver service, if any
+                    Sync();
+                    return;
+                }
+                if (!held_) {
+                    noService_ = true;  // neither service here: the fallback, if any
                     Sync();
                     return;
                 }

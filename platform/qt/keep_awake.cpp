@@ -4,11 +4,14 @@
 
 #include "platform/forms.h"
 #include "platform/qt/idle_inhibitor.h"
+#include "platform/qt/wayland_idle.h"
+#include "platform/qt/widgets.h"
 
 namespace platform {
 
 struct KeepAwake::Impl {
     QPointer<qt::IdleInhibitor> inhibitor;
+    QPointer<qt::WaylandIdleInhibitor> wayland;
     bool formClosed = false;
 };
 
@@ -17,13 +20,27 @@ KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view 
     impl_->inhibitor = new qt::IdleInhibitor(
         QString::fromUtf8(application.data(), static_cast<qsizetype>(application.size())),
         QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())), nullptr);
+    // Where the desktop's services do not answer, a Wayland compositor may still take an
+    // inhibitor on the form's own surface.
+    auto* wayland = new qt::WaylandIdleInhibitor(qt::WidgetOf(form));
+    if (wayland->Offered()) {
+        impl_->wayland = wayland;
+        impl_->inhibitor->SetFallback([wayland = impl_->wayland](bool on) {
+            if (wayland) wayland->SetInhibited(on);
+        });
+    } else {
+        delete wayland;
+    }
     form.AtClose([impl = impl_.get()] {
         impl->formClosed = true;
         impl->inhibitor->SetInhibited(false);
     });
 }
 
-KeepAwake::~KeepAwake() { delete impl_->inhibitor; }
+KeepAwake::~KeepAwake() {
+    delete impl_->inhibitor;
+    delete impl_->wayland;
+}
 
 // A handler that was running when its form closed may still ask; a closed form keeps
 // nothing awake.

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 """The real program natively on Wayland, under sway (headless), pressed with a virtual
 pointer: its window, presses with each button that start and switch the clocks, the click,
-a press made while the program was stopped, its end; and on an output of scale 2, a sharp
-window of twice the pixels. The faces are read over AT-SPI.
+the screen kept awake by the compositor while a clock runs, a press made while the program
+was stopped, its end; and on an output of scale 2, a sharp window of twice the pixels. The
+faces are read over AT-SPI.
 
 Usage: under_sway.py PROGRAM [SCREENSHOT_DIRECTORY]"""
 import os
@@ -119,6 +120,17 @@ def main(program, shots):
         time.sleep(0.3)
         check("a click heard for each press", sink.onsets() - heard, len(presses))
 
+        # No portal and no ScreenSaver service here: the compositor keeps the screen awake.
+        def inhibited():
+            time.sleep(0.2)
+            return sway.window(title="Tempolino")["inhibit_idle"]
+        check("idle inhibited while a clock runs", inhibited(), True)
+        x, y = clock.origin()
+        pointer.click(x + 368, y + 64, LEFT)  # Reset Clock
+        check("and not after Reset", inhibited(), False)
+        press("message", RIGHT)
+        check("and again once a clock runs", inhibited(), True)
+
         # Stopped 0.3 s after a tick of the left clock; the left player presses 0.5 s into
         # the stop; the program comes back 2 s later. The seconds after the press are the
         # right player's, whatever the program saw late.
@@ -150,6 +162,36 @@ def main(program, shots):
             status = "still running"
         check("closed by the compositor: its exit status", status, 0)
         check("and it printed nothing", clock.said(), "")
+    finally:
+        clock.close()
+        pointer.close()
+        sway.close()
+
+    # The clock window closed while the About window stays: the inhibitor on its surface
+    # goes with it, as the protocol trace shows.
+    sway = Sway()
+    pointer = Pointer(sway)
+    clock = Clock(program, sway, dict(sink.env, WAYLAND_DEBUG="client"))
+    try:
+        press_at = clock.origin()
+        pointer.click(press_at[0] + 150, press_at[1] + 70, LEFT)
+        pointer.click(press_at[0] + 368, press_at[1] + 112, LEFT)  # Help
+        sway.wait_for_window(title="About and Help")
+        sway.msg("[title=Tempolino]", "kill")
+        time.sleep(0.5)
+        trace = clock.said()
+        made = [line.split("new id ")[1].split(",")[0] for line in trace.splitlines()
+                if ".create_inhibitor(" in line]
+        gone = [line.split("-> ")[1].split(".")[0] for line in trace.splitlines()
+                if "zwp_idle_inhibitor_v1@" in line and ".destroy()" in line]
+        check("the clock window closed, About open: inhibitors made and let go",
+              (len(made), made == gone, clock.program.poll()), (1, True, None))
+        sway.msg("[title=\"About and Help\"]", "kill")
+        try:
+            status = clock.program.wait(5)
+        except subprocess.TimeoutExpired:
+            status = "still running"
+        check("About closed too: its exit status", status, 0)
     finally:
         clock.close()
         pointer.close()
