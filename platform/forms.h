@@ -50,6 +50,7 @@ using MouseDownHandler =
     std::function<void(std::int16_t Button, std::int16_t Shift, float X, float Y)>;
 
 class CommandButton;
+struct BackendAccess;  // each backend's own way to its parts, where a control has none
 
 // A top-level window with the program's icon, a fixed single border with a close box only,
 // and a client area of `width` x `height` twips. It is created hidden. Closing it (its
@@ -78,11 +79,16 @@ class Form {
     // For the platform's own objects in the form, which must stop when it closes.
     void AtClose(std::function<void()> stop);
 
-    // The backend's; reached by the backend, for the controls it places on the form.
-    struct Impl;
-    Impl& impl() const { return *impl_; }
+    struct Impl;  // the backend's
 
   private:
+    // For the backend only: the controls it places on the form, and its own access.
+    friend class Label;
+    friend class CommandButton;
+    friend class PictureBox;
+    friend struct BackendAccess;
+    Impl& impl() const { return *impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 
@@ -121,9 +127,11 @@ class CommandButton {
     void OnClick(std::function<void()> handler);
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
   private:
+    friend class Form;  // for the tab order
+    Impl& impl() const { return *impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 

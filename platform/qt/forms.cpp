@@ -280,6 +280,10 @@ int Application::Run() {
 
 // --- access for tests ------------------------------------------------------------------
 
-QWidget* qt::WidgetOf(const Form& form) { return form.impl().window; }
+struct BackendAccess {
+    static QWidget* WindowOf(const Form& form) { return form.impl().window; }
+};
+
+QWidget* qt::WidgetOf(const Form& form) { return BackendAccess::WindowOf(form); }
 
 }  // namespace platform
