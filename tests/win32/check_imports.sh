@@ -1,0 +1,21 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The program still starts on Windows 7 SP1: everything it imports is in the list of
+# functions checked to be there.
+# Usage: check_imports.sh OBJDUMP PROGRAM.EXE LIST
+set -eu
+objdump=$1
+exe=$2
+list=$3
+imports=$("$objdump" -p "$exe" | awk '
+    /DLL Name:/ { dll = toupper($3); next }
+    dll && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 { print dll, $3 }' | sort -u)
+[ -n "$imports" ] || { echo "FAIL: no imports read from $exe"; exit 1; }
+unknown=$(echo "$imports" | grep -vxF -f "$list" || true)
+echo "$(echo "$imports" | wc -l) imports from $(echo "$imports" | cut -d' ' -f1 | sort -u | tr '\n' ' ')"
+if [ -n "$unknown" ]; then
+    echo "FAIL: imports not known to be on Windows 7 (reach them through GetProcAddress):"
+    echo "$unknown"
+    exit 1
+fi
+echo "ok: every import is on Windows 7"
