@@ -1,39 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Turns the drawn pawn (an XPM) into the icon files the desktops want: a 32 x 32 PNG for
-// the freedesktop icon theme, and a 32 x 32, 16-colour .ico for the Windows resources.
+// Turns the drawn pawn (a 32 x 32 XPM) into the icon files the desktops want: a scalable
+// SVG of the same pixels and PNGs from 16 to 512 px for the freedesktop icon theme, and an
+// .ico of 16 to 256 px at 32 bits with alpha (the 256 as PNG inside) for Windows.
 //
-// Usage: make_icons PAWN.xpm OUT.png OUT.ico
+// Usage: make_icons PAWN.xpm OUTDIR
+//   writes OUTDIR/tempolino.svg, OUTDIR/hicolor/NxN/apps/tempolino.png, OUTDIR/tempolino.ico
+#include <QBuffer>
 #include <QByteArray>
-#include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QString>
 #include <QtEndian>
-#include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-// The 16 colours of the standard palette, as red, green, blue.
-constexpr std::array<QRgb, 16> kPalette{
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
-int Nearest(QRgb pixel) {
-    int best = 0;
-    int bestDistance = INT32_MAX;
-    for (int i = 0; i < 16; ++i) {
-        const int dr = qRed(pixel) - qRed(kPalette[i]);
-        const int dg = qGreen(pixel) - qGreen(kPalette[i]);
-        const int db = qBlue(pixel) - qBlue(kPalette[i]);
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
+constexpr int kDrawn = 32;  // the pawn's own size, in pixels
 
 void Put16(QByteArray& out, quint16 v) {
     v = qToLittleEndian(v);
@@ -44,78 +28,134 @@ void Put32(QByteArray& out, quint32 v) {
     out.append(reinterpret_cast<const char*>(&v), 4);
 }
 
-// One 4-bit image with its transparency mask, in the layout .ico files use.
-QByteArray Ico(const QImage& image) {
-    const int size = 32;
-    const int xorRow = size / 2;  // 4 bits a pixel
-    const int andRow = size / 8;  // 1 bit a pixel, rows already a multiple of 4 bytes
-    const quint32 imageBytes = 40 + 16 * 4 + size * xorRow + size * andRow;
+// The pawn at `size` px. Whole multiples keep every drawn pixel a sharp square; other sizes
+// are averaged down from the largest, so that no row or column of the drawing is dropped.
+QImage At(const QImage& pawn, int size) {
+    if (size % kDrawn == 0) return pawn.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage large = pawn.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
 
+// The drawing as squares, one rectangle for each run of a colour along a row.
+QByteArray Svg(const QImage& pawn) {
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+        "viewBox=\"0 0 32 32\" shape-rendering=\"crispEdges\">\n";
+    for (int y = 0; y < kDrawn; ++y) {
+        for (int x = 0; x < kDrawn;) {
+            const QRgb colour = pawn.pixel(x, y);
+            int end = x + 1;
+            while (end < kDrawn && pawn.pixel(end, y) == colour) ++end;
+            if (qAlpha(colour) >= 128) {
+                out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"#%4\"/>\n")
+                           .arg(x)
+                           .arg(y)
+                           .arg(end - x)
+                           .arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                           .toLatin1();
+            }
+            x = end;
+        }
+    }
+    return out + "</svg>\n";
+}
+
+// An .ico of several sizes: 32-bit colour with alpha, and a mask for systems that want one;
+// the 256 px image as PNG, as Windows Vista and later read it.
+QByteArray Ico(const QImage& pawn, const std::vector<int>& sizes) {
+    std::vector<QByteArray> images;
+    for (const int size : sizes) {
+        const QImage image = At(pawn, size);
+        QByteArray data;
+        if (size >= 256) {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        } else {
+            const int maskRow = ((size + 31) / 32) * 4;
+            Put32(data, 40);
+            Put32(data, size);
+            Put32(data, size * 2);  // the colour image and the mask, stacked
+            Put16(data, 1);
+            Put16(data, 32);
+            Put32(data, 0);  // uncompressed
+            Put32(data, size * size * 4 + size * maskRow);
+            Put32(data, 0);
+            Put32(data, 0);
+            Put32(data, 0);
+            Put32(data, 0);
+            for (int y = size - 1; y >= 0; --y) {  // bottom row first
+                for (int x = 0; x < size; ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    data.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)))
+                        .append(char(qAlpha(p)));
+                }
+            }
+            for (int y = size - 1; y >= 0; --y) {
+                QByteArray row(maskRow, '\0');
+                for (int x = 0; x < size; ++x) {
+                    if (qAlpha(image.pixel(x, y)) < 128) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+                }
+                data += row;
+            }
+        }
+        images.push_back(data);
+    }
     QByteArray out;
     Put16(out, 0);  // reserved
     Put16(out, 1);  // an icon
-    Put16(out, 1);  // one image
-    out.append(char(size)).append(char(size)).append(char(16)).append(char(0));
-    Put16(out, 1);  // planes
-    Put16(out, 4);  // bits a pixel
-    Put32(out, imageBytes);
-    Put32(out, 6 + 16);
-
-    Put32(out, 40);
-    Put32(out, size);
-    Put32(out, size * 2);  // the colour image and the mask, stacked
-    Put16(out, 1);
-    Put16(out, 4);
-    Put32(out, 0);  // uncompressed
-    Put32(out, size * xorRow + size * andRow);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 16);
-    Put32(out, 0);
-    for (QRgb c : kPalette) {
-        out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
+    Put16(out, static_cast<quint16>(sizes.size()));
+    quint32 offset = 6 + 16 * static_cast<quint32>(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const char side = char(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+        out.append(side).append(side).append(char(0)).append(char(0));
+        Put16(out, 1);   // planes
+        Put16(out, 32);  // bits a pixel
+        Put32(out, static_cast<quint32>(images[i].size()));
+        Put32(out, offset);
+        offset += static_cast<quint32>(images[i].size());
     }
-    for (int y = size - 1; y >= 0; --y) {  // bottom row first
-        for (int x = 0; x < size; x += 2) {
-            auto index = [&](int px) {
-                const QRgb p = image.pixel(px, y);
-                return qAlpha(p) < 128 ? 0 : Nearest(p);
-            };
-            out.append(char(index(x) << 4 | index(x + 1)));
-        }
-    }
-    for (int y = size - 1; y >= 0; --y) {
-        for (int byte = 0; byte < andRow; ++byte) {
-            unsigned char bits = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                if (qAlpha(image.pixel(byte * 8 + bit, y)) < 128) bits |= 0x80 >> bit;
-            }
-            out.append(char(bits));
-        }
-    }
+    for (const QByteArray& image : images) out += image;
     return out;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PAWN.xpm OUT.png OUT.ico\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PAWN.xpm OUTDIR\n", argv[0]);
         return 2;
     }
-    const QImage image =
+    const QImage pawn =
         QImage(QString::fromLocal8Bit(argv[1]), "XPM").convertToFormat(QImage::Format_ARGB32);
-    if (image.size() != QSize(32, 32)) {
+    if (pawn.size() != QSize(kDrawn, kDrawn)) {
         std::fprintf(stderr, "%s: not a 32 x 32 image\n", argv[1]);
         return 1;
     }
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString dir = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!out.mkpath(dir) || !At(pawn, size).save(&buffer, "PNG") ||
+            !Write(out.filePath(dir + QStringLiteral("/tempolino.png")), png)) {
+            return 1;
+        }
     }
-    QFile ico(QString::fromLocal8Bit(argv[3]));
-    if (!ico.open(QIODevice::WriteOnly) || ico.write(Ico(image)) < 0) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+    if (!Write(out.filePath(QStringLiteral("tempolino.svg")), Svg(pawn)) ||
+        !Write(out.filePath(QStringLiteral("tempolino.ico")), Ico(pawn, {16, 24, 32, 48, 64, 256}))) {
         return 1;
     }
     return 0;

@@ -32,8 +32,8 @@ foreach(pattern IN LISTS expected)
         message(FATAL_ERROR "compiled resources lack: ${pattern}\n${dump}")
     endif()
 endforeach()
-# The icon is 32 x 32 with 16 colours: its group entry says so.
-if(NOT dump MATCHES "RT_GROUP_ICON")
-    message(FATAL_ERROR "no icon group")
+# The icon in six sizes, 16 to 256 px.
+if(NOT dump MATCHES "6 3 /\\* RT_ICON \\*/" OR dump MATCHES "7 3 /\\* RT_ICON \\*/")
+    message(FATAL_ERROR "the icon is not in six sizes")
 endif()
 message(STATUS "Windows resources: icon and version 1.0.0.0 (1.00), en-US, tempolino")
