@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
-# Usage: install-deps.sh run|test|bench   (test adds what the test suite runs against,
-# the Windows cross build and Wine among it; bench what the benchmarks run against)
+# Usage: install-deps.sh run|test|bench|windows   (test adds what the test suite runs
+# against, the Windows cross build and Wine among it; bench what the benchmarks run against;
+# windows only the cross build)
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libsdl2-dev
@@ -10,12 +11,13 @@ packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-waylan
 case "${1:-run}" in
 test | bench)
     packages="$packages libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
-              desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
+              desktop-file-utils appstream appstream-compose lintian binutils-mingw-w64-x86-64 dpkg-dev
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
               g++-mingw-w64-x86-64 wine wine64 nsis"
     ;;
 esac
 [ "${1:-run}" = bench ] && packages="$packages xdotool"
+[ "${1:-run}" = windows ] && packages="cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64"
 
 missing=""
 for p in $packages; do
@@ -27,7 +29,23 @@ done
 
 # sudo drops DEBIAN_FRONTEND from the environment; env sets it on the far side.
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-echo "Installing:$missing"
+echo "Updating the package lists..."
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# What apt is about to do, so that a first run that takes minutes does not look hung.
+# shellcheck disable=SC2086
+count=$(apt-get install -s --no-install-recommends $missing | grep -c '^Inst ' || true)
+# shellcheck disable=SC2086
+megabytes=$(apt-get install -qq --print-uris --no-install-recommends $missing |
+    awk '{ bytes += $3 } END { printf "%d", bytes / 1000000 + 0.5 }')
+echo "Installing$missing: $count packages in all, about $megabytes MB to download..."
+# On a desktop whose sound server is PipeWire, the tests' private PulseAudio must not become
+# the user's: its user units would take the PulseAudio socket at the next login.
+pipewire_pulse=no
+dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed" &&
+    pipewire_pulse=yes
 # shellcheck disable=SC2086
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+if [ "$pipewire_pulse" = yes ] && echo "$missing" | grep -qw pulseaudio && command -v systemctl >/dev/null; then
+    $sudo systemctl --global mask pulseaudio.service pulseaudio.socket >/dev/null 2>&1 || true
+    echo "pulseaudio's user units are masked: PipeWire stays this desktop's sound server."
+fi

@@ -4,8 +4,14 @@
 
 #include "platform/forms.h"
 #include "platform/qt/idle_inhibitor.h"
-#include "platform/qt/wayland_idle.h"
 #include "platform/qt/widgets.h"
+#if TEMPOLINO_WAYLAND_IDLE
+#include "platform/qt/wayland_idle.h"
+#else
+namespace platform::qt {
+class WaylandIdleInhibitor : public QObject {};  // none in this build
+}  // namespace platform::qt
+#endif
 
 namespace platform {
 
@@ -20,6 +26,7 @@ KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view 
     impl_->inhibitor = new qt::IdleInhibitor(
         QString::fromUtf8(application.data(), static_cast<qsizetype>(application.size())),
         QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())), nullptr);
+#if TEMPOLINO_WAYLAND_IDLE
     // Where the desktop's services do not answer, a Wayland compositor may still take an
     // inhibitor on the form's own surface.
     auto* wayland = new qt::WaylandIdleInhibitor(qt::WidgetOf(form));
@@ -31,6 +38,7 @@ KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view 
     } else {
         delete wayland;
     }
+#endif
     form.AtClose([impl = impl_.get()] {
         impl->formClosed = true;
         impl->inhibitor->SetInhibited(false);

@@ -19,7 +19,30 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/tempolino ./usr/share/applications/tempolino.desktop \
          ./usr/share/metainfo/org.tempolino.tempolino.metainfo.xml \
-         ./usr/share/icons/hicolor/32x32/apps/tempolino.png; do
+         ./usr/share/icons/hicolor/scalable/apps/tempolino.svg; do
     echo "$contents" | grep -qx "$f" || fail "package lacks $f"
 done
-echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends"
+# Every icon is the size its directory says.
+dpkg-deb -x "$deb" "$out/root"
+for size in 16 24 32 48 64 128 256 512; do
+    png="$out/root/usr/share/icons/hicolor/${size}x${size}/apps/tempolino.png"
+    [ -f "$png" ] || fail "package lacks the ${size} px icon"
+    got=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $2 * 65536 + $3 * 256 + $4 "x" $6 * 65536 + $7 * 256 + $8}')
+    [ "$got" = "${size}x${size}" ] || fail "the ${size} px icon is $got"
+done
+# lintian, as a Debian developer runs it: no error and no warning.
+verdict=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]:' || true)
+[ -z "$verdict" ] || fail "lintian: $verdict"
+# What a software centre's catalogue is made with takes the component, icon and all.
+appstreamcli compose --no-color --result-root="$out/compose" --origin=tempolino \
+    --hints-dir="$out/hints" "$out/root" >"$out/compose.log" 2>&1 ||
+    fail "appstreamcli compose: $(cat "$out/compose.log")"
+zcat "$out/compose/usr/share/swcatalog/xml/tempolino.xml.gz" |
+    grep -q "<id>org.tempolino.tempolino</id>" || fail "compose dropped the component"
+# Its hints, if any, are infos only (appstream 0.16 does not know <developer id> yet).
+hints="$out/hints/tempolino.hints.yaml"
+for tag in $(sed -n '/^- Unit:/,$p' "$hints" | awk '$2 == "tag:" { print $3 }'); do
+    severity=$(awk -v t="$tag" '$2 == "Tag:" && $3 == t { getline; print $2; exit }' "$hints")
+    case $severity in info | pedantic) ;; *) fail "compose: $severity $tag" ;; esac
+done
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends; lintian and compose clean"
