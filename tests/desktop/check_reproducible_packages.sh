@@ -10,8 +10,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 first=a/tempolino
 second="somewhere/much/further/down/the tree/tempolino"
+commit=$(git -C "$source_dir" rev-parse HEAD)
 for where in "$first" "$second"; do
     git clone -q "$source_dir" "$work/$where"
+    git -C "$work/$where" checkout -q "$commit"
     for kind in DEB ZIP; do
         "$work/$where/tools/package.sh" "$kind" >"$work/log" 2>&1 || {
             cat "$work/log"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Compiles the generated Windows resource script with the MinGW resource compiler, reads the
 # compiled resources back, and checks the icon and the version information in them.
-# Called with -DWINDRES=... -DRC=... -DWORK=...
+# Called with -DWINDRES=... -DRC=... -DMANIFEST=... -DWORK=...
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${WINDRES}" --preprocessor=cpp -i "${RC}" -O res -o "${WORK}/tempolino.res"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -24,7 +24,9 @@ set(expected
     "BLOCK \"040904b0\""
     "VALUE \"FileVersion\", \"1.00\""
     "VALUE \"ProductVersion\", \"1.00\""
-    "VALUE \"ProductName\", \"tempolino\""
+    "VALUE \"ProductName\", \"Tempolino\""
+    "VALUE \"CompanyName\", \"The Tempolino team\""
+    "VALUE \"LegalCopyright\", \"Copyright \\(c\\) 2026 The Tempolino team. MIT License.\""
     "VALUE \"InternalName\", \"tempolino\""
     "VALUE \"Translation\", 0x409, 1200")
 foreach(pattern IN LISTS expected)
@@ -36,4 +38,12 @@ endforeach()
 if(NOT dump MATCHES "6 3 /\\* RT_ICON \\*/" OR dump MATCHES "7 3 /\\* RT_ICON \\*/")
     message(FATAL_ERROR "the icon is not in six sizes")
 endif()
-message(STATUS "Windows resources: icon and version 1.0.0.0 (1.00), en-US, tempolino")
+# The manifest names every Windows from 7 to 11.
+file(READ "${MANIFEST}" manifest)
+foreach(os 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+           1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
+    if(NOT manifest MATCHES "supportedOS Id=\"{${os}}\"")
+        message(FATAL_ERROR "the manifest lacks supportedOS ${os}")
+    endif()
+endforeach()
+message(STATUS "Windows resources: icon and version 1.0.0.0 (1.00), en-US, Tempolino, Windows 7 to 11")
