@@ -13,7 +13,7 @@ test | bench)
     packages="$packages libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
               desktop-file-utils appstream appstream-compose lintian binutils-mingw-w64-x86-64 dpkg-dev
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
-              g++-mingw-w64-x86-64 wine wine64 nsis"
+              g++-mingw-w64-x86-64 wine wine64 nsis wixl"
     ;;
 esac
 [ "${1:-run}" = bench ] && packages="$packages xdotool"

@@ -461,6 +461,9 @@ PictureBox::~PictureBox() { DestroyWindow(impl_->control); }
 // --- Application -----------------------------------------------------------------------
 
 Application::Application(int&, char**, Identity) : impl_(std::make_unique<Impl>()) {
+    // Held while the program runs, for the installer and uninstaller, which will not
+    // replace or remove a running program. Windows lets go of it with the process.
+    CreateMutexW(nullptr, FALSE, L"Tempolino.Running");
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     win32::UseWin32Loop();
