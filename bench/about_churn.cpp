@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--cycles")) cycles = std::atoi(argv[++i]);
     }
-    platform::Application app(argc, argv, {"tempolino", "bench"});
+    platform::Application app(argc, argv, {"tempolino", "bench", "org.tempolino.tempolino"});
     QApplication::setQuitOnLastWindowClosed(false);
     tempolino::ClockForm form;
     form.Show();

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--presses")) presses = std::atoi(argv[++i]);
     }
-    platform::Application app(argc, argv, {"tempolino", "bench"});
+    platform::Application app(argc, argv, {"tempolino", "bench", "org.tempolino.tempolino"});
     tempolino::ClockForm form;
     form.Show();
     platform::DoEvents();

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--load"))
             load = true;
     }
-    platform::Application app(argc, argv, {"tempolino", "bench"});
+    platform::Application app(argc, argv, {"tempolino", "bench", "org.tempolino.tempolino"});
 
     std::atomic<bool> spinning{load};
     std::vector<std::thread> burners;

@@ -189,8 +189,9 @@ class KeepAwake {
 
 // The program's name and version, as the desktop shows them.
 struct Identity {
-    const char* name;
+    const char* name;     // the program's name, as its binary is called
     const char* version;
+    const char* id;       // its id on the desktop: desktop entry, icon, Wayland app id
 };
 
 // The toolkit's application: one per program, made before any form.

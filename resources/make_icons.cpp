@@ -4,7 +4,8 @@
 // .ico of 16 to 256 px at 32 bits with alpha (the 256 as PNG inside) for Windows.
 //
 // Usage: make_icons PAWN.xpm OUTDIR
-//   writes OUTDIR/tempolino.svg, OUTDIR/hicolor/NxN/apps/tempolino.png, OUTDIR/tempolino.ico
+//   writes OUTDIR/org.tempolino.tempolino.svg, OUTDIR/hicolor/NxN/apps/org.tempolino.tempolino.png
+//   and OUTDIR/tempolino.ico
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kDrawn = 32;  // the pawn's own size, in pixels
+// The program's id on the desktop, which names its icon there.
+const QString kId = QStringLiteral("org.tempolino.tempolino");
 
 void Put16(QByteArray& out, quint16 v) {
     v = qToLittleEndian(v);
@@ -150,11 +153,11 @@ int main(int argc, char** argv) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (!out.mkpath(dir) || !At(pawn, size).save(&buffer, "PNG") ||
-            !Write(out.filePath(dir + QStringLiteral("/tempolino.png")), png)) {
+            !Write(out.filePath(dir + QLatin1Char('/') + kId + QStringLiteral(".png")), png)) {
             return 1;
         }
     }
-    if (!Write(out.filePath(QStringLiteral("tempolino.svg")), Svg(pawn)) ||
+    if (!Write(out.filePath(kId + QStringLiteral(".svg")), Svg(pawn)) ||
         !Write(out.filePath(QStringLiteral("tempolino.ico")), Ico(pawn, {16, 24, 32, 48, 64, 256}))) {
         return 1;
     }

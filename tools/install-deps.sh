@@ -11,7 +11,8 @@ packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-waylan
 case "${1:-run}" in
 test | bench)
     packages="$packages libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
-              desktop-file-utils appstream appstream-compose lintian binutils-mingw-w64-x86-64 dpkg-dev
+              desktop-file-utils appstream appstream-compose lintian flatpak-builder
+              binutils-mingw-w64-x86-64 dpkg-dev
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
               g++-mingw-w64-x86-64 wine wine64 nsis wixl"
     ;;

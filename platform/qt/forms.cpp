@@ -259,7 +259,7 @@ Application::Application(int& argc, char** argv, Identity identity)
     : impl_(std::make_unique<Impl>(argc, argv)) {
     QGuiApplication::setApplicationName(QString::fromUtf8(identity.name));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.name));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.id));
     qt::UseQtEventLoop();
     qt::CloseWindowsOnSignals();
 }

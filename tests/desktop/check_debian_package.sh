@@ -17,15 +17,15 @@ for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation qt6-wayland libqt6dbus
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/tempolino ./usr/share/applications/tempolino.desktop \
+for f in ./usr/bin/tempolino ./usr/share/applications/org.tempolino.tempolino.desktop \
          ./usr/share/metainfo/org.tempolino.tempolino.metainfo.xml \
-         ./usr/share/icons/hicolor/scalable/apps/tempolino.svg; do
+         ./usr/share/icons/hicolor/scalable/apps/org.tempolino.tempolino.svg; do
     echo "$contents" | grep -qx "$f" || fail "package lacks $f"
 done
 # Every icon is the size its directory says.
 dpkg-deb -x "$deb" "$out/root"
 for size in 16 24 32 48 64 128 256 512; do
-    png="$out/root/usr/share/icons/hicolor/${size}x${size}/apps/tempolino.png"
+    png="$out/root/usr/share/icons/hicolor/${size}x${size}/apps/org.tempolino.tempolino.png"
     [ -f "$png" ] || fail "package lacks the ${size} px icon"
     got=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $2 * 65536 + $3 * 256 + $4 "x" $6 * 65536 + $7 * 256 + $8}')
     [ "$got" = "${size}x${size}" ] || fail "the ${size} px icon is $got"
@@ -34,7 +34,7 @@ done
 verdict=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]:' || true)
 [ -z "$verdict" ] || fail "lintian: $verdict"
 # What a software centre's catalogue is made with takes the component, icon and all.
-appstreamcli compose --no-color --result-root="$out/compose" --origin=tempolino \
+appstreamcli compose --no-net --no-color --result-root="$out/compose" --origin=tempolino \
     --hints-dir="$out/hints" "$out/root" >"$out/compose.log" 2>&1 ||
     fail "appstreamcli compose: $(cat "$out/compose.log")"
 zcat "$out/compose/usr/share/swcatalog/xml/tempolino.xml.gz" |

@@ -68,7 +68,7 @@ class Sway:
     def tree(self):
         return json.loads(self.msg("-t", "get_tree"))
 
-    def window(self, app_id="tempolino", title=None):
+    def window(self, app_id="org.tempolino.tempolino", title=None):
         """The window of `app_id` (and `title`), or None."""
         def walk(node):
             if node.get("app_id") == app_id and (title is None or node.get("name") == title):

@@ -104,7 +104,7 @@ def main(program, shots):
         check("the window, its client area and whether the compositor floats it",
               (node["name"], node["app_id"], node["window_rect"]["width"],
                node["window_rect"]["height"], node["type"]),
-              ("Tempolino", "tempolino", 740, 223, "floating_con"))
+              ("Tempolino", "org.tempolino.tempolino", 740, 223, "floating_con"))
 
         def press(place, button):
             x, y = clock.origin()
@@ -153,9 +153,10 @@ def main(program, shots):
               after[1] - counted[1] in (2, 3), True)
 
         x, y = clock.origin()
+        pointer.move(1, 1)  # out of the picture
         sway.screenshot(os.path.join(shots, "wayland.png"),
                         {"x": x, "y": y, "width": 740, "height": 223})
-        sway.msg("[app_id=tempolino]", "kill")
+        sway.msg("[app_id=org.tempolino.tempolino]", "kill")
         try:
             status = clock.program.wait(5)
         except subprocess.TimeoutExpired:

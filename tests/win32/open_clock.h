@@ -11,7 +11,7 @@ namespace testing_win32 {
 
 struct OpenClock {
     int argc = 0;
-    platform::Application app{argc, nullptr, {"tempolino", "test"}};
+    platform::Application app{argc, nullptr, {"tempolino", "test", "org.tempolino.tempolino"}};
     tempolino::ClockForm form;
     HWND window = nullptr;
 

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 TEST(Time, TheTimelineReadsTheUnbiasedInterruptTime) {
     int argc = 0;
-    platform::Application app(argc, nullptr, {"tempolino", "test"});
+    platform::Application app(argc, nullptr, {"tempolino", "test", "org.tempolino.tempolino"});
     const auto unbiased = [] {
         ULONGLONG t = 0;
         QueryUnbiasedInterruptTime(&t);

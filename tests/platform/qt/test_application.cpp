@@ -15,10 +15,10 @@ TEST(Application, NamesTheProgramToTheDesktop) {
     int argc = 1;
     char name[] = "test_application_qt";
     char* argv[] = {name, nullptr};
-    platform::Application app(argc, argv, {"tempolino", "1.0.0.0"});
+    platform::Application app(argc, argv, {"tempolino", "1.0.0.0", "org.tempolino.tempolino"});
     EXPECT_EQ(QGuiApplication::applicationName(), QStringLiteral("tempolino"));
     EXPECT_EQ(QGuiApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tempolino"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.tempolino.tempolino"));
 }
 
 // Once its last window has closed the program ends, with the loop's status, within a
@@ -28,7 +28,7 @@ void RunUntilTheWindowClosesThenHang() {
     int argc = 1;
     char name[] = "test_application_qt";
     char* argv[] = {name, nullptr};
-    platform::Application app(argc, argv, {"tempolino", "1.0.0.0"});
+    platform::Application app(argc, argv, {"tempolino", "1.0.0.0", "org.tempolino.tempolino"});
     platform::Form form("Form1", "Test", 1500, 1500);
     form.Show();
     QTimer::singleShot(0, [&form] { form.Close(); });
