@@ -15,7 +15,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Desktop, Sink, find_window  # noqa: E402
+from desktop import Desktop, Sink, exit_status, find_window, running_side  # noqa: E402
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -66,11 +66,7 @@ class Backend:
         pass
 
     def running(self):
-        before = self.faces()
-        time.sleep(1.25)
-        after = self.faces()
-        return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
-                else "none")
+        return running_side(self.faces)
 
     def about(self):
         return "open" if self.window("About and Help") else "closed"
@@ -200,10 +196,7 @@ def main(argv):
         time.sleep(1.0)
         alive = backend.program.poll() is None
         backend.close("About and Help")
-        try:
-            status = backend.program.wait(10)
-        except subprocess.TimeoutExpired:
-            status = "still running"
+        status = exit_status(backend.program, 10)
         ok = alive and status == 0 and not backend.said()
         failures += not ok
         print(f"{'ok' if ok else 'FAIL'}: the clock window closed with About open: "

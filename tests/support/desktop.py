@@ -62,6 +62,39 @@ def labels_of(pid):
     return None
 
 
+def running_side(faces):
+    """Which clock runs: "left" or "right" for the face that moves on within 1.25 s, else
+    "none". `faces` reads both faces."""
+    before = faces()
+    time.sleep(1.25)
+    after = faces()
+    return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
+            else "none")
+
+
+def launch(program, env, extra_env, directory):
+    """Starts `program` with `env` as `extra_env` changes it (None removes a variable), its
+    output in `directory`/out; returns the process and that file."""
+    env = dict(env)
+    for name, value in (extra_env or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
+    out = open(os.path.join(directory, "out"), "w+")
+    process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.STDOUT)
+    return process, out
+
+
+def exit_status(process, timeout=5):
+    """The exit status once the process has ended, or "still running" after `timeout` s."""
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        return "still running"
+
+
 def seconds(text):
     """A face's text as a count of seconds."""
     minutes, secs = text.split(":")
@@ -147,14 +180,7 @@ class Desktop:
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
         if faces:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        for name, value in (extra_env or {}).items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
-        self.out = open(os.path.join(self.dir, "out"), "w+")
-        self.program = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.out, stderr=subprocess.STDOUT)
+        self.program, self.out = launch(program, env, extra_env, self.dir)
         self.window = self.find_window("Tempolino", 20)
         if not faces:
             return

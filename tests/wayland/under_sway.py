@@ -10,14 +10,14 @@ Usage: under_sway.py PROGRAM [SCREENSHOT_DIRECTORY]"""
 import os
 import signal
 import struct
-import subprocess
 import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Bus, Sink, labels_of, seconds  # noqa: E402
+from desktop import (Bus, Sink, exit_status, labels_of, launch,  # noqa: E402
+                     running_side, seconds)
 from compositor import Pointer, Sway  # noqa: E402
 
 PLACES = {"left face": (150, 70), "right face": (570, 70), "message": (450, 190),
@@ -45,14 +45,7 @@ class Clock:
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
-        for name, value in dict(sway.env, **extra_env).items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
-        self.out = open(os.path.join(self.dir, "out"), "w+")
-        self.program = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.out, stderr=subprocess.STDOUT)
+        self.program, self.out = launch(program, env, dict(sway.env, **extra_env), self.dir)
         self.node = sway.wait_for_window(title="Tempolino")
         end = time.monotonic() + 20
         while not labels_of(self.program.pid):
@@ -70,11 +63,7 @@ class Clock:
         return tuple(seconds(face.name) for face in self.faces_)
 
     def running(self):
-        before = self.faces()
-        time.sleep(1.25)
-        after = self.faces()
-        return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
-                else "none")
+        return running_side(self.faces)
 
     def said(self):
         self.out.flush()
@@ -157,11 +146,7 @@ def main(program, shots):
         sway.screenshot(os.path.join(shots, "wayland.png"),
                         {"x": x, "y": y, "width": 740, "height": 223})
         sway.msg("[app_id=org.tempolino.tempolino]", "kill")
-        try:
-            status = clock.program.wait(5)
-        except subprocess.TimeoutExpired:
-            status = "still running"
-        check("closed by the compositor: its exit status", status, 0)
+        check("closed by the compositor: its exit status", exit_status(clock.program), 0)
         check("and it printed nothing", clock.said(), "")
     finally:
         clock.close()
@@ -188,11 +173,7 @@ def main(program, shots):
         check("the clock window closed, About open: inhibitors made and let go",
               (len(made), made == gone, clock.program.poll()), (1, True, None))
         sway.msg("[title=\"About and Help\"]", "kill")
-        try:
-            status = clock.program.wait(5)
-        except subprocess.TimeoutExpired:
-            status = "still running"
-        check("About closed too: its exit status", status, 0)
+        check("About closed too: its exit status", exit_status(clock.program), 0)
     finally:
         clock.close()
         pointer.close()

@@ -11,15 +11,6 @@ build=$1
 . "$(dirname "$0")/../support/program.sh"
 wine_run=$(cd "$(dirname "$0")/../support" && pwd)/wine_run.sh
 export WINEPREFIX="$TEMPOLINO_WINE_DIR/prefix"
-failures=0
-check() {  # what, got, wanted
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1: got '$2', wanted '$3'"
-        failures=$((failures + 1))
-    fi
-}
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tempolino'
 value() {  # the uninstall entry's value $1, or nothing
     "$wine_run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |

@@ -11,16 +11,6 @@ inspector=$2
 . "$(dirname "$0")/../support/program.sh"
 wine_run=$(cd "$(dirname "$0")/../support" && pwd)/wine_run.sh
 sound="$TEMPOLINO_WINE_DIR/sound.raw"
-failures=0
-
-check() {  # what, got, wanted
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1: got '$2', wanted '$3'"
-        failures=$((failures + 1))
-    fi
-}
 inspect() { "$wine_run" "$inspector" "$1" 2>/dev/null | tr -d '\r'; }
 # The text of the control at X, Y in the clock window.
 control_at() { inspect Tempolino | awk -F'\t' -v x="$1" -v y="$2" '$1 == "control" && $3 == x && $4 == y { print $8 }'; }
