@@ -96,7 +96,8 @@ class ServerClock final : public QAbstractNativeEventFilter {
 bool UseX11Input() {
     static ServerClock* clock = nullptr;
     if (clock) return true;
-    auto* app = qGuiApp;
+    // Checked, not assumed: a program may have only a QCoreApplication.
+    auto* app = dynamic_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return false;
     clock = new ServerClock(x11->connection());  // for the life of the program
