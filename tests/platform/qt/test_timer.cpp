@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include <sys/resource.h>
-#include <unistd.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <QtTest>
 #include <chrono>
@@ -10,7 +16,6 @@
 #include <vector>
 
 #include "platform/forms.h"
-#include "platform/qt/input.h"
 #include "platform/timeline.h"
 
 using namespace std::chrono_literals;
@@ -29,18 +34,21 @@ bool HasTimerfd() {
     return false;
 }
 
-// The loop's wake-up made while no file descriptor is to be had: the timerfd cannot be
-// made, and a precise Qt timer wakes the loop instead.
-void StartLoopWithoutFileDescriptors() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const int lowestFree = dup(0);
-    close(lowestFree);
-    rlimit none = limit;
-    none.rlim_cur = static_cast<rlim_t>(lowestFree);
-    setrlimit(RLIMIT_NOFILE, &none);
-    platform::qt::UseQtEventLoop();
-    setrlimit(RLIMIT_NOFILE, &limit);
+// A kernel that will not make timerfds, as a sandbox may refuse them: the program's own
+// threads get ENOSYS from timerfd_create, and the loop must wake by a precise Qt timer.
+void RefuseTimerfds() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_timerfd_create, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
 }
 
 }  // namespace
@@ -51,7 +59,6 @@ class TimerTest : public QObject {
     Q_OBJECT
   private slots:
     void theLoopWakesTheWayItWasAskedTo() {
-        if (withoutTimerfd) StartLoopWithoutFileDescriptors();
         platform::Form form("Form1", "Timer test", 1500, 1500);
         QCOMPARE(HasTimerfd(), !withoutTimerfd);
     }
@@ -89,6 +96,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--without-timerfd") == 0) {
             withoutTimerfd = true;
+            RefuseTimerfds();  // before Qt starts any thread
         } else {
             args.push_back(argv[i]);
         }
