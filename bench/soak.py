@@ -262,6 +262,8 @@ def main():
         print(f"soak_sanitizer_reports {reports}")
         print(f"soak_program_output_bytes {len(output)}")
         print(f"soak_exit_status {status}")
+        if output:
+            print("the program said:\n" + output, file=sys.stderr)
         return 1 if (tally["mismatches"] or lost or reports or crashed) else 0
     finally:
         desktop.close()
