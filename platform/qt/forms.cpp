@@ -278,7 +278,7 @@ int Application::Run() {
     return status;
 }
 
-// --- access for tests ------------------------------------------------------------------
+// --- the form's window, for the rest of the backend and for tests ----------------------
 
 struct BackendAccess {
     static QWidget* WindowOf(const Form& form) { return form.impl().window; }

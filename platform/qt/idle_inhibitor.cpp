@@ -103,12 +103,10 @@ void IdleInhibitor::Ask(const QDBusMessage& inhibit, Take take, bool fromPortal)
                     Sync();
                     return;
                 }
-                if (!held_) {
-                    noService_ = true;  // neither service here: the fallback, if any
-                    Sync();
-                    return;
-                }
-                if (held_) Sync();  // the clocks may have been reset meanwhile
+                // Neither service here: the fallback, if any. Else the clocks may have been
+                // reset meanwhile.
+                if (!held_) noService_ = true;
+                Sync();
             });
 }
 

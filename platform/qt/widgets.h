@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Qt widget behind a form, for the backend's own tests: they find the form's objects in
-// it by name. The program itself never needs it.
+// The Qt widget behind a form: for the backend (keeping the screen awake on the form's own
+// Wayland surface), and for its tests, which find the form's objects in it by name.
 #pragma once
 
 #include "platform/forms.h"
