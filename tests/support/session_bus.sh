@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# A private D-Bus session bus for tests, listening on $TEMPOLINO_BUS_DIR/socket.
-# Usage: session_bus.sh start|stop
+# A private D-Bus session bus for tests, listening on $TEMPOLINO_BUS_DIR/socket; it starts
+# no service of the machine's (session_bus.conf).   Usage: session_bus.sh start|stop
 set -u
 : "${TEMPOLINO_BUS_DIR:?}"
 dir=$TEMPOLINO_BUS_DIR
@@ -17,12 +17,14 @@ start)
     mkdir -p "$dir"
     ours && kill "$pid"
     rm -f "$dir/socket"
-    dbus-daemon --session --fork --nopidfile --print-pid=3 --address="$address" \
-        3>"$dir/pid" || exit 1
-    for _ in $(seq 1 100); do
+    dbus-daemon --config-file="$(dirname "$0")/session_bus.conf" --fork --nopidfile \
+        --print-pid=3 --address="$address" 3>"$dir/pid" || exit 1
+    # Generous: a busy machine can take seconds to start a process.
+    for _ in $(seq 1 600); do
         [ -S "$dir/socket" ] && exit 0
         sleep 0.05
     done
+    echo "the session bus's socket did not appear in 30 s: $dir/socket" >&2
     exit 1
     ;;
 stop)
