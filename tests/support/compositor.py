@@ -40,7 +40,7 @@ class Sway:
                                      os.path.basename(self.dir) + ".log"), "w+")
         self.sway = subprocess.Popen(argv, env=env, cwd=self.dir, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT)
-        end = time.monotonic() + 20
+        end = time.monotonic() + 30
         while time.monotonic() < end:
             names = os.listdir(self.dir)
             sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
@@ -54,7 +54,7 @@ class Sway:
             time.sleep(0.05)
         else:
             self.close()
-            raise RuntimeError("sway did not start")
+            raise RuntimeError("sway made no Wayland and IPC sockets within 30 s")
         if self.sway.poll() is not None:
             self.log.seek(0)
             raise RuntimeError("sway did not start: " + self.log.read()[-2000:])

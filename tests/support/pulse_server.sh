@@ -36,13 +36,14 @@ start)
         --log-target=file:"$runtime/pulse.log" \
         --load="module-native-protocol-unix auth-anonymous=1" \
         --load="module-null-sink sink_name=tempolino_test rate=48000 norewinds=1" >/dev/null 2>&1 || true
-    for _ in $(seq 1 100); do
+    # Generous: on a busy machine pulseaudio can take seconds to answer.
+    for _ in $(seq 1 600); do
         if pactl info >/dev/null 2>&1; then
             pactl set-default-sink tempolino_test && exit 0
         fi
         sleep 0.05
     done
-    echo "pulseaudio did not come up; its log:" >&2
+    echo "pulseaudio did not answer pactl on $PULSE_SERVER within 30 s; its log:" >&2
     cat "$runtime/pulse.log" >&2 2>/dev/null
     exit 1
     ;;

@@ -19,13 +19,13 @@ start)
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
         3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/pid"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         if [ -s "$dir/display" ] && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1; then
             exit 0
         fi
         sleep 0.05
     done
-    echo "Xvfb did not come up:" >&2
+    echo "Xvfb did not answer xdpyinfo within 30 s; its log:" >&2
     cat "$dir/xvfb.log" >&2
     exit 1
     ;;
