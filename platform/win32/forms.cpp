@@ -48,6 +48,25 @@ HFONT MakeFont(const Font& font, int dpiY) { return MakeFontOfPixels(font, FontP
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Windows' controls have no names of their own. Each carries its name in a window property
+// holding a global atom, so that a tool in another process (GetPropW, GlobalGetAtomNameW)
+// finds a control by its name, as accessibility tools find Qt's by their object names.
+constexpr wchar_t kNameProperty[] = L"Tempolino.Name";
+
+void SetName(HWND window, std::string_view name) {
+    if (const ATOM atom = GlobalAddAtomW(Wide(name).c_str())) {
+        SetPropW(window, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
+    }
+}
+
+// A window's properties go before the window does; its name's atom with them.
+void DestroyNamed(HWND window) {
+    if (const HANDLE atom = RemovePropW(window, kNameProperty)) {
+        GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
+    }
+    DestroyWindow(window);
+}
+
 void RegisterFormClass() {
     static bool registered = false;
     if (registered) return;
@@ -90,15 +109,15 @@ struct Form::Impl {
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
 
-    // Windows' controls have no names: a tool finds them by their text and place.
-    HWND AddChild(const wchar_t* type, DWORD style, Box box, std::string_view text,
-                  const Font* font, int id) {
+    HWND AddChild(const wchar_t* type, std::string_view name, DWORD style, Box box,
+                  std::string_view text, const Font* font, int id) {
         HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
                                      TwipsToPixels(box.left, dpi.cx), TwipsToPixels(box.top, dpi.cy),
                                      TwipsToPixels(box.width, dpi.cx),
                                      TwipsToPixels(box.height, dpi.cy), window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
+        SetName(child, name);
         Placed& place = placed.emplace_back(Placed{child, box, std::nullopt});
         if (font) {
             place.font = *font;
@@ -329,7 +348,7 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
 
 // --- Form ------------------------------------------------------------------------------
 
-Form::Form(std::string_view /*name*/, std::string_view caption, int width, int height)
+Form::Form(std::string_view name, std::string_view caption, int width, int height)
     : impl_(std::make_unique<Impl>()) {
     win32::UseWin32Loop();
     RegisterFormClass();
@@ -344,6 +363,7 @@ Form::Form(std::string_view /*name*/, std::string_view caption, int width, int h
                                     CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
                                     nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
+    SetName(impl_->window, name);
     // On a monitor whose DPI is not the system's, the form is laid out at the monitor's.
     if (const auto dpi = WindowDpi(impl_->window); dpi && *dpi != impl_->dpi.cy) {
         impl_->dpi = {*dpi, *dpi};
@@ -359,7 +379,7 @@ Form::~Form() {
     }
     TheTimeline().Forget(this);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
-    DestroyWindow(impl_->window);
+    DestroyNamed(impl_->window);
     for (const Impl::Placed& place : impl_->placed) {
         if (place.made) DeleteObject(place.made);
     }
@@ -395,7 +415,7 @@ void Form::AtClose(std::function<void()> stop) { impl_->atClose.push_back(std::m
 
 // --- Label -----------------------------------------------------------------------------
 
-Label::Label(Form& form, std::string_view /*name*/, Box box, Font font,
+Label::Label(Form& form, std::string_view name, Box box, Font font,
              std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
@@ -403,12 +423,12 @@ Label::Label(Form& form, std::string_view /*name*/, Box box, Font font,
     impl_->dpi = owner.dpi.cx;
     impl_->font = font;
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
-    impl_->control = owner.AddChild(L"STATIC", SS_LEFT | SS_NOPREFIX, box, caption, &font,
+    impl_->control = owner.AddChild(L"STATIC", name, SS_LEFT | SS_NOPREFIX, box, caption, &font,
                                     owner.nextId++);
     owner.placed.back().label = impl_.get();
 }
 
-Label::~Label() { DestroyWindow(impl_->control); }
+Label::~Label() { DestroyNamed(impl_->control); }
 
 void Label::SetCaption(std::string_view caption) {
     SetWindowTextW(impl_->control, Wide(caption).c_str());
@@ -430,33 +450,33 @@ void Label::OnMouseDown(MouseDownHandler handler) {
 
 // --- CommandButton ---------------------------------------------------------------------
 
-CommandButton::CommandButton(Form& form, std::string_view /*name*/, Box box, Font font,
+CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font font,
                              std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     const int id = owner.nextId++;
     // BS_MULTILINE: the caption wraps inside the button.
-    impl_->control = owner.AddChild(L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
+    impl_->control = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
                                     caption, &font, id);
     owner.clicks[id] = &impl_->click;
 }
 
-CommandButton::~CommandButton() { DestroyWindow(impl_->control); }
+CommandButton::~CommandButton() { DestroyNamed(impl_->control); }
 
 void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std::move(handler); }
 
 // --- PictureBox ------------------------------------------------------------------------
 
-PictureBox::PictureBox(Form& form, std::string_view /*name*/, Box box)
+PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
-    impl_->control = owner.AddChild(L"STATIC", SS_ICON, box, "", nullptr, owner.nextId++);
+    impl_->control = owner.AddChild(L"STATIC", name, SS_ICON, box, "", nullptr, owner.nextId++);
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
                                    IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
     SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
-PictureBox::~PictureBox() { DestroyWindow(impl_->control); }
+PictureBox::~PictureBox() { DestroyNamed(impl_->control); }
 
 // --- Application -----------------------------------------------------------------------
 

@@ -6,7 +6,8 @@
 // Prints, tab-separated, the windows titled TITLE that are shown:
 //   window  COUNT  CLIENT_WIDTH  CLIENT_HEIGHT  minimizebox|-  maximizebox|-  sizable|-
 // for the first of them, and then one line for each of its controls:
-//   control  CLASS  X  Y  WIDTH  HEIGHT  focus|-  TEXT
+//   control  CLASS  NAME  X  Y  WIDTH  HEIGHT  focus|-  TEXT
+// where NAME is the name the program gave the control ("-" for none).
 // Exits 1 when no such window is shown.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -38,6 +39,14 @@ struct Search {
     std::vector<HWND> found;
 };
 
+// The program hangs each control's name on it as a global atom in this property.
+std::string Name(HWND window) {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"Tempolino.Name")));
+    wchar_t name[256] = {};
+    const UINT length = atom ? GlobalGetAtomNameW(atom, name, 256) : 0;
+    return length ? Utf8(std::wstring(name, length)) : "-";
+}
+
 BOOL CALLBACK Match(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
     if (IsWindowVisible(window) && Text(window) == search->title) search->found.push_back(window);
@@ -55,8 +64,8 @@ BOOL CALLBACK Control(HWND control, LPARAM data) {
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
-    std::printf("control\t%s\t%ld\t%ld\t%ld\t%ld\t%s\t%s\n", Utf8(type).c_str(), box.left, box.top,
-                box.right - box.left, box.bottom - box.top,
+    std::printf("control\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%s\t%s\n", Utf8(type).c_str(),
+                Name(control).c_str(), box.left, box.top, box.right - box.left, box.bottom - box.top,
                 thread.hwndFocus == control ? "focus" : "-", Utf8(Text(control)).c_str());
     return TRUE;
 }
