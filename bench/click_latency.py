@@ -25,7 +25,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "support"))
-from desktop import find_window  # noqa: E402
+from window import XWindow, point  # noqa: E402
 
 RATE = 48000
 LOUD = 16384  # half of full scale
@@ -95,10 +95,7 @@ def main():
     clock = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         d = display.Display()
-        window = find_window(d, "Tempolino")
-        origin = window.translate_coords(d.screen().root, 0, 0)
-        xtest.fake_input(d, X.MotionNotify, x=-origin.x + 300, y=-origin.y + 190)
-        d.sync()
+        XWindow.find(d, "Tempolino").move_to(*point("Message"))
         time.sleep(1)
         results = {}
         button = 1

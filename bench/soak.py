@@ -15,23 +15,18 @@ Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
 import argparse
 import os
 import random
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 from desktop import Desktop, Sink  # noqa: E402
-from Xlib import X, XK  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from window import LEFT as LEFT_BUTTON, RIGHT as RIGHT_BUTTON, point  # noqa: E402
 
-# Places in the clock window, in pixels, and what a press there is.
-REGIONS = {
-    "left face": (150, 70), "right face": (570, 70), "message": (450, 190),
-    "background": (250, 200), "gap": (370, 20),
-}
-RESET_BUTTON, HELP_BUTTON = (368, 64), (368, 112)
-LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON = 1, 2, 3
+# The places in the clock window where a press is a move (clock_window.tsv).
+REGIONS = ["LeftTime1", "righttime1", "Message", "corner under the left face",
+           "gap over the buttons"]
+BUTTON_PLACES = {"reset": "Command1", "help": "Command2"}
 MARGIN = 0.06  # no action this close to a tick: the model could not say which came first
 
 
@@ -80,10 +75,8 @@ def main():
     focus = "reset"
     try:
         desktop.start(args.program, extra_env=sink.env)
-        x = desktop.x
-        main_window = x.create_resource_object("window", desktop.window)
-        origin = main_window.translate_coords(x.screen().root, 0, 0)
-        ox, oy = -origin.x, -origin.y
+        main_window = desktop.window
+        ox, oy = main_window.origin()
 
         def on_about(px, py):
             if not about:
@@ -91,16 +84,10 @@ def main():
             _, ax, ay, aw, ah = about
             return ax <= ox + px < ax + aw and ay <= oy + py < ay + ah
 
-        def fake_press(px, py, button, hold_released=True):
-            xtest.fake_input(x, X.MotionNotify, x=ox + px, y=oy + py)
-            xtest.fake_input(x, X.ButtonPress, button)
-            xtest.fake_input(x, X.ButtonRelease, button)
-            x.sync()
-
-        def press(region, button, when=None):
-            px, py = REGIONS[region]
+        def press(region, button):
+            px, py = point(region)
             t = time.monotonic()
-            fake_press(px, py, button)
+            main_window.click_at(px, py, button)
             if on_about(px, py):
                 return False
             model.add(t, "press", button)
@@ -109,12 +96,9 @@ def main():
 
         def key(name):
             nonlocal about, focus
-            x.set_input_focus(main_window, X.RevertToParent, X.CurrentTime)
-            code = x.keysym_to_keycode(XK.string_to_keysym(name))
+            main_window.focus()
             t = time.monotonic()
-            xtest.fake_input(x, X.KeyPress, code)
-            xtest.fake_input(x, X.KeyRelease, code)
-            x.sync()
+            main_window.key(name)
             if name == "Tab":
                 focus = "help" if focus == "reset" else "reset"
             elif focus == "reset":
@@ -127,24 +111,19 @@ def main():
             if about:
                 return
             w = desktop.find_window("About and Help", 10)
-            win = x.create_resource_object("window", w)
-            g = win.get_geometry()
-            o = win.translate_coords(x.screen().root, 0, 0)
-            about = (w, -o.x, -o.y, g.width, g.height)
+            about = (w,) + w.geometry()
 
         def close_about():
             nonlocal about
-            saved, desktop.window = desktop.window, about[0]
-            desktop.close_window()
-            desktop.window = saved
+            about[0].close()
             about = None
             time.sleep(0.2)
 
         def click_button(which, button):
             nonlocal focus
-            px, py = RESET_BUTTON if which == "reset" else HELP_BUTTON
+            px, py = point(BUTTON_PLACES[which])
             t = time.monotonic()
-            fake_press(px, py, button)
+            main_window.click_at(px, py, button)
             if on_about(px, py):
                 return
             focus = which
@@ -156,8 +135,7 @@ def main():
 
         # The left clock starts; its first tick gives the phase.
         press("right face", RIGHT_BUTTON)
-        tick, _ = desktop.wait_for_tick(0)
-        model.phase = tick - 0.004  # seen a few milliseconds after it fell due
+        model.phase = desktop.tick_phase(0) - 0.004  # seen a little after it fell due
         tally["groups"] += 1
         end = time.monotonic() + args.minutes * 60
         last_check = time.monotonic()
@@ -186,17 +164,17 @@ def main():
                 time.sleep(0.3)
 
         while time.monotonic() < end:
-            if desktop.program.poll() is not None:
-                print("the program ended:", desktop.program.returncode)
+            if not desktop.program.running():
+                print("the program ended:", desktop.program.exit_status())
                 break
             away_from_ticks()
             choice = rnd.random()
             tally["actions"] += 1
             if choice < 0.45:
-                if press(rnd.choice(list(REGIONS)), rnd.choice([1, 1, 3, 3, 2])):
+                if press(rnd.choice(REGIONS), rnd.choice([1, 1, 3, 3, 2])):
                     tally["groups"] += 1
             elif choice < 0.55:
-                region, button = rnd.choice(list(REGIONS)), rnd.choice([1, 3, 2])
+                region, button = rnd.choice(REGIONS), rnd.choice([1, 3, 2])
                 pressed = press(region, button)
                 time.sleep(rnd.uniform(0.12, 0.3))
                 away_from_ticks()
@@ -217,16 +195,16 @@ def main():
                 tally["stalls"] += 1
                 length = rnd.uniform(0.5, 5.0)
                 stop = time.monotonic()
-                desktop.stop()
+                desktop.program.stop()
                 times = sorted(rnd.uniform(0.05, length - 0.05) for _ in range(rnd.randint(0, 3)))
                 made = 0
                 for at in times:
                     time.sleep(max(0.0, stop + at - time.monotonic()))
                     away_from_ticks()
-                    made += press(rnd.choice(list(REGIONS)), rnd.choice([1, 3, 2]))
+                    made += press(rnd.choice(REGIONS), rnd.choice([1, 3, 2]))
                 time.sleep(max(0.0, stop + length - time.monotonic()))
                 away_from_ticks()
-                desktop.resume()
+                desktop.program.resume()
                 tally["groups"] += 1 if made else 0
                 time.sleep(0.2)
             time.sleep(rnd.uniform(0.12, 0.6))
@@ -236,16 +214,15 @@ def main():
         checkpoint()
         time.sleep(1.0)
         # The program ends as a user ends it, so that a leak check at exit has its say.
-        if desktop.program.poll() is None:
+        if desktop.program.running():
             if about:
                 close_about()
             desktop.close_window()
-        try:
-            status = desktop.program.wait(10)
-        except subprocess.TimeoutExpired:
+        status = desktop.program.exit_status(10)
+        if status == "still running":
             status = "still running 10 s after its window closed"
         heard = sink.onsets()
-        output = desktop.output()
+        output = desktop.program.said()
         reports = sum(output.count(s) for s in ("ERROR: AddressSanitizer", "runtime error",
                                                    "ERROR: LeakSanitizer"))
         crashed = status != 0

@@ -9,19 +9,18 @@ Usage: run.py qt PROGRAM                      (the Qt build; clicks heard on a n
                                                $TEMPOLINO_WINE_DIR; clicks counted in what
                                                its sound driver wrote)"""
 import os
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Desktop, Sink, exit_status, find_window, running_side  # noqa: E402
-from Xlib import X, XK  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from desktop import Desktop, Sink  # noqa: E402
+from window import (BUTTONS, Program, WineInspector, XWindow, find_x_window,  # noqa: E402
+                    running_side)
 
-PLACES = {"left-face": (150, 70), "right-face": (570, 70), "message": (450, 190),
-          "background": (320, 80), "reset": (368, 64), "help": (368, 112)}
-BUTTONS = {"left": 1, "middle": 2, "right": 3}
+# The table's places: the window's controls and the places between them (clock_window.tsv).
+PLACES = {"left-face": "LeftTime1", "right-face": "righttime1", "message": "Message",
+          "background": "gap left of the buttons", "reset": "Command1", "help": "Command2"}
 
 
 class Backend:
@@ -31,24 +30,8 @@ class Backend:
         self.desktop = Desktop()
         self.x = self.desktop.x
 
-    def window(self, title):
-        try:
-            return find_window(self.x, title, 0.05)
-        except RuntimeError:
-            return None
-
-    def _at(self, place):
-        main = self.x.create_resource_object("window", self.desktop.window)
-        origin = main.translate_coords(self.x.screen().root, 0, 0)
-        x, y = PLACES[place]
-        return x - origin.x, y - origin.y
-
-    def press(self, place, button, pause=0.0):
-        x, y = self._at(place)
-        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
-        xtest.fake_input(self.x, X.ButtonPress, BUTTONS[button])
-        xtest.fake_input(self.x, X.ButtonRelease, BUTTONS[button])
-        self.x.sync()
+    def press(self, place, button):
+        self.desktop.press(PLACES[place], BUTTONS[button])
 
     def double(self, place, button):
         self.press(place, button)
@@ -57,10 +40,7 @@ class Backend:
 
     def key(self, name):
         self.focus()
-        code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
-        xtest.fake_input(self.x, X.KeyPress, code)
-        xtest.fake_input(self.x, X.KeyRelease, code)
-        self.x.sync()
+        self.desktop.window.key(name)
 
     def focus(self):
         pass
@@ -69,18 +49,15 @@ class Backend:
         return running_side(self.faces)
 
     def about(self):
-        return "open" if self.window("About and Help") else "closed"
+        return "open" if find_x_window(self.x, "About and Help", 0.05) else "closed"
 
     def close(self, title):
         """Closes the window as a window manager does, and waits until it has gone (Wine
         takes two seconds to act on the request where no window manager runs)."""
-        w = self.window(title)
-        if w:
-            self.desktop.window, saved = w.id, self.desktop.window
-            self.desktop.close_window()
-            self.desktop.window = saved
-            end = time.monotonic() + 5
-            while self.window(title) and time.monotonic() < end:
+        if find_x_window(self.x, title, 0.05):
+            XWindow.find(self.x, title, 0.05).close()
+            end = time.monotonic() + 10
+            while find_x_window(self.x, title, 0.05) and time.monotonic() < end:
                 time.sleep(0.05)
 
 
@@ -100,13 +77,8 @@ class Qt(Backend):
 
     def focus(self):
         # A window manager gives the window the keyboard when it is clicked; Xvfb has none.
-        main = self.x.create_resource_object("window", self.desktop.window)
-        self.x.set_input_focus(main, X.RevertToParent, X.CurrentTime)
-        self.x.sync()
+        self.desktop.window.focus()
         time.sleep(0.1)
-
-    def said(self):
-        return self.desktop.output()
 
     def end(self):
         self.desktop.close()
@@ -116,27 +88,17 @@ class Qt(Backend):
 class Wine(Backend):
     def __init__(self, program, inspector):
         super().__init__()
-        self.wine_run = os.path.join(HERE, "..", "support", "wine_run.sh")
-        self.inspector = inspector
+        wine_run = os.path.join(HERE, "..", "support", "wine_run.sh")
         self.sound = os.path.join(os.environ["TEMPOLINO_WINE_DIR"], "sound.raw")
-        self.env = dict(self.desktop.env)
-        self.env.pop("TEMPOLINO_X_DIR", None)
-        self.out = open(os.path.join(self.desktop.dir, "out"), "w+")
-        self.program = subprocess.Popen([self.wine_run, program], env=self.env,
-                                        stdin=subprocess.DEVNULL, stdout=self.out,
-                                        stderr=subprocess.STDOUT)
+        env = dict(self.desktop.env)
+        env.pop("TEMPOLINO_X_DIR", None)
+        self.inspector = WineInspector(wine_run, inspector, env)
+        self.program = Program([wine_run, program], env, self.desktop.dir)
         self.desktop.program = self.program
-        self.desktop.window = self.desktop.find_window("Tempolino", 30)
+        self.desktop.window = self.desktop.find_window("Tempolino")
 
     def faces(self):
-        lines = subprocess.run([self.wine_run, self.inspector, "Tempolino"], env=self.env,
-                               capture_output=True, text=True).stdout.splitlines()
-        texts = {}
-        for line in lines:
-            fields = line.rstrip("\r").split("\t")
-            if fields[0] == "control" and fields[3] == "0":
-                texts[fields[2]] = fields[7]
-        return texts.get("0"), texts.get("424")
+        return self.inspector.faces()
 
     def clicks(self):
         time.sleep(0.4)
@@ -144,11 +106,6 @@ class Wine(Backend):
             return os.path.getsize(self.sound) // 1774
         except OSError:
             return 0
-
-    def said(self):
-        self.out.flush()
-        self.out.seek(0)
-        return self.out.read()
 
     def end(self):
         self.desktop.close()
@@ -194,10 +151,10 @@ def main(argv):
         time.sleep(0.5)
         backend.close("Tempolino")
         time.sleep(1.0)
-        alive = backend.program.poll() is None
+        alive = backend.program.running()
         backend.close("About and Help")
-        status = exit_status(backend.program, 10)
-        ok = alive and status == 0 and not backend.said()
+        status = backend.program.exit_status(10)
+        ok = alive and status == 0 and backend.program.said_nothing()
         failures += not ok
         print(f"{'ok' if ok else 'FAIL'}: the clock window closed with About open: "
               f"{'running' if alive else 'ended'}; About closed: status {status}")

@@ -23,7 +23,7 @@ for _ in $(seq 1 100); do [ -S "$work/silent" ] && break; sleep 0.05; done
 export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/silent"
 
 start_program /dev/null "$program"
-"$xdrive" click "$window" 300 190 1
+"$xdrive" press "$window" Message 1
 sleep 0.5  # the click's worker is waiting for the server by now
 "$xdrive" close "$window"
 closed=$(date +%s%N)

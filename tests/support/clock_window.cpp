@@ -2,8 +2,10 @@
 #include "support/clock_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QtTest>
 
@@ -13,20 +15,26 @@
 
 namespace testing_ui {
 
-namespace {
-// A point inside each part of the window, in window coordinates at 96 DPI.
-QPoint PointAt96Dpi(const QString& where) {
-    if (where == "LeftTime1") return {150, 70};
-    if (where == "righttime1") return {560, 70};
-    if (where == "Message") return {300, 190};
-    if (where == "gap left of the buttons") return {320, 80};
-    if (where == "gap under the buttons") return {360, 140};
-    if (where == "corner under the left face") return {20, 200};
-    if (where == "Command1") return {368, 64};
-    if (where == "Command2") return {368, 112};
-    qFatal("no point for %s", qPrintable(where));
+QRect BoxOf(const QString& where, int dpi) {
+    // The tests' one table of the window's places, read once.
+    static const QHash<QString, QRect> twips = [] {
+        QHash<QString, QRect> places;
+        QFile table(QStringLiteral(TEMPOLINO_CLOCK_WINDOW_TABLE));
+        if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) qFatal("cannot read %s", TEMPOLINO_CLOCK_WINDOW_TABLE);
+        while (!table.atEnd()) {
+            const QString line = QString::fromUtf8(table.readLine()).trimmed();
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || fields.size() != 5) continue;
+            places.insert(fields[0], QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(),
+                                           fields[4].toInt()));
+        }
+        return places;
+    }();
+    const auto place = twips.constFind(where);
+    if (place == twips.constEnd()) qFatal("no place %s in the table", qPrintable(where));
+    auto px = [dpi](int value) { return qRound(value * dpi / 1440.0); };
+    return {px(place->left()), px(place->top()), px(place->width()), px(place->height())};
 }
-}  // namespace
 
 bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& standIn) {
     const QString shown = QFontInfo(font).family();
@@ -57,7 +65,7 @@ QWidget* ClockWindow::Child(const char* name) const {
 }
 
 QPoint ClockWindow::PointOn(const QString& where) const {
-    return PointAt96Dpi(where) * (Window()->logicalDpiY() / 96.0);
+    return BoxOf(where, Window()->logicalDpiY()).center();
 }
 
 void ClockWindow::Press(const QString& where, Qt::MouseButton button,

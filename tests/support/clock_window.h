@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,10 @@ namespace testing_ui {
 // Whether `font` shows the face the program names, where that face is installed, or else
 // its Liberation stand-in.
 bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& standIn);
+
+// A control's or a place's box in the clock window, from the tests' table of its places
+// (clock_window.tsv, in twips), in pixels at `dpi`.
+QRect BoxOf(const QString& where, int dpi = 96);
 
 class ClockWindow {
   public:
@@ -38,8 +43,8 @@ class ClockWindow {
     QWidget* Window() const;
     QWidget* Child(const char* name) const;
 
-    // A press of `button` at a named place of the window: "LeftTime1", "righttime1",
-    // "Message", "Command1", "Command2", or one of the gaps between them.
+    // A press of `button` in the middle of a control or place of the window's table:
+    // "LeftTime1", "righttime1", "Message", "Command1", "Command2", or a gap between them.
     void Press(const QString& where, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = {});
     // The place's point in window coordinates, at the window's DPI.

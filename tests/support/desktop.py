@@ -9,122 +9,44 @@ import array
 import atexit
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import threading
 import time
 
-from Xlib import X, display, protocol
-from Xlib.ext import xtest
+from window import (FACES, LEFT, RIGHT, AtspiFaces, Program, XWindow, open_display,
+                    wait_until)
 
-LEFT, MIDDLE, RIGHT = 1, 2, 3  # X's button numbers
-FACE = {0: (150, 70), 1: (570, 70)}  # a point on each clock face, in pixels
-
-
-def find_window(d, title, timeout=20):
-    """The mapped window titled `title` on the display `d`, waiting up to `timeout` s."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        stack = [d.screen().root]
-        while stack:
-            w = stack.pop()
-            try:
-                if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
-                    return w
-                stack.extend(w.query_tree().children)
-            except Exception:
-                pass
-        time.sleep(0.05)
-    raise RuntimeError("no window " + title)
+SUPPORT = os.path.dirname(os.path.abspath(__file__))
 
 
-def labels_of(pid):
-    """The labels of the program `pid` as a screen reader sees them (AT-SPI), the clock
-    faces first; None until there are two."""
-    import pyatspi  # after the bus address is set
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        found = []
-
-        def walk(node):
-            for child in node:
-                if child.getRoleName() == "label":
-                    found.append(child)
-                walk(child)
-        walk(app)
-        if len(found) >= 2:
-            return found
-    return None
-
-
-def running_side(faces):
-    """Which clock runs: "left" or "right" for the face that moves on within 1.25 s, else
-    "none". `faces` reads both faces."""
-    before = faces()
-    time.sleep(1.25)
-    after = faces()
-    return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
-            else "none")
-
-
-def launch(program, env, extra_env, directory):
-    """Starts `program` with `env` as `extra_env` changes it (None removes a variable), its
-    output in `directory`/out; returns the process and that file."""
-    env = dict(env)
-    for name, value in (extra_env or {}).items():
-        if value is None:
-            env.pop(name, None)
-        else:
-            env[name] = value
-    out = open(os.path.join(directory, "out"), "w+")
-    process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.STDOUT)
-    return process, out
-
-
-def exit_status(process, timeout=5):
-    """The exit status once the process has ended, or "still running" after `timeout` s."""
-    try:
-        return process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        return "still running"
-
-
-def seconds(text):
-    """A face's text as a count of seconds."""
-    minutes, secs = text.split(":")
-    return int(minutes) * 60 + int(secs)
+def bus_has(address, name):
+    """Whether `name` has an owner on the bus at `address`."""
+    reply = subprocess.run(["dbus-send", "--bus=" + address, "--print-reply",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", "string:" + name],
+                           capture_output=True, text=True)
+    return reply.returncode == 0 and "boolean true" in reply.stdout
 
 
 class Bus:
     """One session bus with the accessibility bus for the whole script: the reader of the
-    faces connects to it once."""
+    faces connects to it once. It starts no service of the machine's (session_bus.conf)."""
     _started = None
 
     @classmethod
     def address(cls):
         if cls._started is None:
             directory = tempfile.mkdtemp(prefix="tempolino-bus-")
-            address = "unix:path=" + os.path.join(directory, "bus")
+            socket = os.path.join(directory, "bus")
+            address = "unix:path=" + socket
             env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
             env.pop("DISPLAY", None)
-            procs = [subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                       "--address=" + address], env=env,
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)]
-            for _ in range(200):
-                if os.path.exists(os.path.join(directory, "bus")):
-                    break
-                time.sleep(0.01)
-            procs.append(subprocess.Popen(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            time.sleep(0.3)
+            quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                     "stderr": subprocess.DEVNULL}
+            procs = [subprocess.Popen(
+                ["dbus-daemon", "--config-file=" + os.path.join(SUPPORT, "session_bus.conf"),
+                 "--nofork", "--nopidfile", "--address=" + address], env=env, **quiet)]
 
             def stop():
                 for p in reversed(procs):
@@ -132,6 +54,11 @@ class Bus:
                     p.wait()
                 shutil.rmtree(directory, ignore_errors=True)
             atexit.register(stop)
+            wait_until(lambda: os.path.exists(socket), 30, "the session bus did not start")
+            procs.append(subprocess.Popen(
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env, **quiet))
+            wait_until(lambda: bus_has(address, "org.a11y.Bus"), 30,
+                       "the accessibility bus did not start")
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
             cls._started = address
         return cls._started
@@ -149,7 +76,8 @@ class Desktop:
         os.chmod(self.dir, 0o700)
         self.env = env
         self._start_x(clock_offset_s)
-        self.x = display.Display(env["DISPLAY"])
+        self.x = open_display(env["DISPLAY"])
+        self.program = None
 
     def _spawn(self, argv, **kw):
         p = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, **kw)
@@ -174,71 +102,35 @@ class Desktop:
         os.close(read)
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self, program, extra_env=None, faces=True):
-        """Starts the program and waits for its window; with `faces`, for its faces to be
-        seen over AT-SPI too. In `extra_env`, None removes a variable."""
+    def start(self, argv, extra_env=None, faces=True):
+        """Starts the program (a path, or a command line) and waits for its window; with
+        `faces`, for its faces to be seen over AT-SPI too. In `extra_env`, None removes a
+        variable."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
         if faces:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.program, self.out = launch(program, env, extra_env, self.dir)
-        self.window = self.find_window("Tempolino", 20)
-        if not faces:
-            return
-        end = time.monotonic() + 20
-        while time.monotonic() < end:
-            labels = labels_of(self.program.pid)
-            if labels:
-                self.left_face, self.right_face = labels[0], labels[1]
-                return
-            time.sleep(0.05)
-        raise RuntimeError("the faces are not to be seen over AT-SPI")
+        self.program = Program([argv] if isinstance(argv, str) else argv, env, self.dir,
+                               extra_env)
+        self.window = XWindow.find(self.x, "Tempolino")
+        if faces:
+            self.faces = AtspiFaces(self.program.pid)
+
+    def find_window(self, title, timeout=30):
+        """The window titled `title` on this desktop."""
+        return XWindow.find(self.x, title, timeout)
+
+    def press(self, place, button):
+        """Presses and releases a mouse button at a named place of the clock window."""
+        self.window.press(place, button)
 
     def close_window(self):
         """Closes the clock window as a window manager does (WM_DELETE_WINDOW)."""
-        w = self.x.create_resource_object("window", self.window)
-        protocols = self.x.intern_atom("WM_PROTOCOLS")
-        delete = self.x.intern_atom("WM_DELETE_WINDOW")
-        w.send_event(protocol.event.ClientMessage(
-            window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-        self.x.sync()
+        self.window.close()
 
-    def faces(self):
-        """The two clock faces as counts of seconds, left and right."""
-        return seconds(self.left_face.name), seconds(self.right_face.name)
-
-    def find_window(self, title, timeout):
-        """The id of the mapped window titled `title` on this desktop."""
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            return find_window(d, title, timeout).id
-        finally:
-            d.close()
-
-    def said_nothing(self):
-        """Whether the program has printed nothing, as it must; says what it printed."""
-        said = self.output()
-        if said:
-            print("the program said:", said)
-        return not said
-
-    def press(self, x, y, button):
-        """Presses and releases a mouse button at x, y in the window's client area."""
-        w = self.x.create_resource_object("window", self.window)
-        t = w.translate_coords(self.x.screen().root, 0, 0)
-        xtest.fake_input(self.x, X.MotionNotify, x=x - t.x, y=y - t.y)
-        xtest.fake_input(self.x, X.ButtonPress, button)
-        xtest.fake_input(self.x, X.ButtonRelease, button)
-        self.x.sync()
-
-    def stop(self):
-        self.program.send_signal(signal.SIGSTOP)
-
-    def resume(self):
-        self.program.send_signal(signal.SIGCONT)
-
-    def wait_for_tick(self, side, timeout=2.5):
+    def wait_for_tick(self, side, timeout=5):
         """Waits for the face of `side` (0 left, 1 right) to change; returns the monotonic
-        time at which the change was first seen and the new count."""
+        time at which the change was first seen (at most a read's delay after the tick fell
+        due) and the new count."""
         before = self.faces()[side]
         end = time.monotonic() + timeout
         while time.monotonic() < end:
@@ -246,30 +138,38 @@ class Desktop:
             if now != before:
                 return time.monotonic(), now
             time.sleep(0.002)
-        raise RuntimeError("no tick")
+        raise RuntimeError(f"no tick within {timeout} s")
 
-    def next_tick(self, tick, after):
+    def tick_phase(self, side, ticks=4):
+        """The moment of a tick of `side`'s timer: of several ticks seen, the one seen
+        soonest after it fell due. Each is seen late by a read's delay, which a busy
+        machine makes long; the least late of several is close to the truth."""
+        seen = [self.wait_for_tick(side)[0] for _ in range(ticks)]
+        return seen[0] + min((t - seen[0] + 0.5) % 1.0 - 0.5 for t in seen)
+
+    @staticmethod
+    def next_tick(tick, after):
         """The first tick due at least `after` seconds from now, on the phase of `tick`."""
         return tick + (int((time.monotonic() + after - tick) // 1.0) + 1) * 1.0
 
     def stall(self, running, stop_at, press_at, resume_at):
         """Stops the program at `stop_at` (monotonic seconds), has the running side's player
-        (0 left, 1 right) press at `press_at`, resumes it at `resume_at`: returns the faces
-        just before the stop."""
+        (0 left, 1 right) press on their own face at `press_at`, resumes it at `resume_at`:
+        returns the faces just before the stop. Returns None, the trial void, where this
+        machine could not keep that schedule within 30 ms (the verdict would then say
+        more about the machine than about the program); the program runs on either way."""
+        slack = 0.03
         time.sleep(max(0.0, stop_at - 0.05 - time.monotonic()))
         before = self.faces()
-        time.sleep(max(0.0, stop_at - time.monotonic()))
-        self.stop()
-        time.sleep(max(0.0, press_at - time.monotonic()))
-        self.press(*FACE[running], LEFT if running == 0 else RIGHT)
-        time.sleep(max(0.0, resume_at - time.monotonic()))
-        self.resume()
-        return before
-
-    def output(self):
-        self.out.flush()
-        self.out.seek(0)
-        return self.out.read()
+        kept = True
+        for at, act in ((stop_at, self.program.stop),
+                        (press_at, lambda: self.press(FACES[running],
+                                                      LEFT if running == 0 else RIGHT)),
+                        (resume_at, self.program.resume)):
+            time.sleep(max(0.0, at - time.monotonic()))
+            kept = kept and time.monotonic() - at < slack
+            act()
+        return before if kept else None
 
     def __enter__(self):
         return self
@@ -278,10 +178,8 @@ class Desktop:
         self.close()
 
     def close(self):
-        if getattr(self, "program", None) and self.program.poll() is None:
-            self.program.send_signal(signal.SIGCONT)
+        if self.program:
             self.program.kill()
-            self.program.wait()
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()

@@ -25,7 +25,7 @@ start_program() {
     shift
     "$@" >"$output" 2>&1 &
     pid=$!
-    window=$("$xdrive" find Tempolino 20) || {
+    window=$("$xdrive" find Tempolino 30) || {
         echo "no window"
         kill -9 "$pid"
         exit 1

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Drives windows on an X server the way a person and a window manager would: real input
-through the XTEST extension, and closing through WM_DELETE_WINDOW.
+"""Drives windows on an X server from a shell script, the way a person and a window manager
+would (window.py does the work).
 
 Usage (DISPLAY names the server):
   xdrive.py find TITLE [TIMEOUT_S]         print the id of a mapped window titled TITLE
-  xdrive.py click WINDOW X Y BUTTON...     press and release each button in turn at X, Y
-                                           (client coordinates); a button may be
-                                           BUTTON@MS to wait MS milliseconds before it
+  xdrive.py press WINDOW PLACE BUTTON...   press and release each button in turn at a place
+                                           of the clock window (clock_window.tsv); a button
+                                           may be BUTTON@MS to wait MS milliseconds first
   xdrive.py key WINDOW KEYSYM              press and release a key in the focused window
   xdrive.py close WINDOW                   ask the window to close, as a window manager does
   xdrive.py geometry WINDOW                print the client area: X Y WIDTH HEIGHT
@@ -15,96 +15,35 @@ Usage (DISPLAY names the server):
 import sys
 import time
 
-from Xlib import X, XK, display, protocol
-from Xlib.ext import xtest
-
-
-def windows(d):
-    root = d.screen().root
-    stack = [root]
-    while stack:
-        w = stack.pop()
-        yield w
-        try:
-            stack.extend(w.query_tree().children)
-        except Exception:
-            pass
-
-
-def title(d, w):
-    for atom in ("_NET_WM_NAME", "WM_NAME"):
-        try:
-            prop = w.get_full_property(d.intern_atom(atom), X.AnyPropertyType)
-        except Exception:
-            prop = None
-        if prop and prop.value:
-            v = prop.value
-            return v.decode("utf-8", "replace") if isinstance(v, bytes) else str(v)
-    return None
-
-
-def find(d, name, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        for w in windows(d):
-            try:
-                if title(d, w) == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:
-                pass
-        time.sleep(0.05)
-    return None
-
-
-def origin(d, w):
-    t = w.translate_coords(d.screen().root, 0, 0)
-    return -t.x, -t.y
+from window import XWindow, find_x_window, open_display
 
 
 def main(argv):
-    d = display.Display()
+    d = open_display()
     cmd = argv[1]
     if cmd == "find":
-        w = find(d, argv[2], float(argv[3]) if len(argv) > 3 else 10)
+        w = find_x_window(d, argv[2], float(argv[3]) if len(argv) > 3 else 30)
         if w is None:
             return 1
         print(w.id)
         return 0
-    w = d.create_resource_object("window", int(argv[2], 0))
-    if cmd == "click":
-        ox, oy = origin(d, w)
-        x, y = ox + int(argv[3]), oy + int(argv[4])
-        xtest.fake_input(d, X.MotionNotify, x=x, y=y)
-        d.sync()
-        for spec in argv[5:]:
+    window = XWindow(d, int(argv[2], 0))
+    if cmd == "press":
+        for spec in argv[4:]:
             button, _, wait = spec.partition("@")
             if wait:
                 time.sleep(int(wait) / 1000)
-            xtest.fake_input(d, X.ButtonPress, int(button))
-            xtest.fake_input(d, X.ButtonRelease, int(button))
-            d.sync()
-        return 0
-    if cmd == "key":
-        code = d.keysym_to_keycode(XK.string_to_keysym(argv[3]))
-        xtest.fake_input(d, X.KeyPress, code)
-        xtest.fake_input(d, X.KeyRelease, code)
-        d.sync()
-        return 0
-    if cmd == "close":
-        protocols = d.intern_atom("WM_PROTOCOLS")
-        delete = d.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(
-            window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        w.send_event(event)
-        d.sync()
-        return 0
-    if cmd == "geometry":
-        g = w.get_geometry()
-        ox, oy = origin(d, w)
-        print(ox, oy, g.width, g.height)
-        return 0
-    print(__doc__, file=sys.stderr)
-    return 2
+            window.press(argv[3], int(button))
+    elif cmd == "key":
+        window.key(argv[3])
+    elif cmd == "close":
+        window.close()
+    elif cmd == "geometry":
+        print(*window.geometry())
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
 
 
 if __name__ == "__main__":

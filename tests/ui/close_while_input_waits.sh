@@ -15,8 +15,8 @@ fail=0
 for run in 1 2 3; do
     start_program "$work/out" "$program"
     kill -STOP "$pid"
-    "$xdrive" click "$window" 300 190 1
-    "$xdrive" click "$window" 300 190 3
+    "$xdrive" press "$window" Message 1
+    "$xdrive" press "$window" Message 3
     "$xdrive" close "$window"
     kill -CONT "$pid"
     wait_for_exit 10

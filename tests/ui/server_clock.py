@@ -12,7 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from desktop import FACE, RIGHT, Desktop  # noqa: E402
+from desktop import Desktop  # noqa: E402
+from window import RIGHT  # noqa: E402
 
 
 def offsets():
@@ -31,14 +32,23 @@ def main(program):
     for name, offset in offsets():
         with Desktop(clock_offset_s=offset) as desktop:
             desktop.start(program)
-            desktop.press(*FACE[1], RIGHT)  # the left clock runs
-            tick, _ = desktop.wait_for_tick(0)
+            desktop.press("righttime1", RIGHT)  # the left clock runs
+            tick = desktop.tick_phase(0)
             running = 0
             for press_from_tick, runner_gets in ((-0.1, 0), (0.1, 1)):
-                due = desktop.next_tick(tick, 1.4)
-                # Stopped from 0.8 s before the tick to 1.6 s after: two ticks in the stall.
-                before = desktop.stall(running, due - 0.8, due + press_from_tick, due + 1.6)
-                time.sleep(0.3)
+                for _ in range(5):
+                    due = desktop.next_tick(tick, 1.0)
+                    # Stopped from 0.5 s before the tick to 1.6 s after: two ticks in the
+                    # stall. Void where this machine did not keep to the schedule.
+                    before = desktop.stall(running, due - 0.5, due + press_from_tick, due + 1.6)
+                    time.sleep(0.3)
+                    if before is not None:
+                        break
+                    running = 1 - running  # the press was made all the same
+                else:
+                    print(f"server {name}: void five times")
+                    failures += 1
+                    continue
                 after = desktop.faces()
                 other = 1 - running
                 got = (after[running] - before[running], after[other] - before[other])
@@ -47,7 +57,7 @@ def main(program):
                 print(f"server {name}: press {press_from_tick * 1000:+.0f} ms from the tick: "
                       f"faces {before} -> {after}: {'ok' if ok else 'FAIL'}")
                 running = other
-            failures += not desktop.said_nothing()
+            failures += not desktop.program.said_nothing()
     return 1 if failures else 0
 
 

@@ -13,7 +13,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from desktop import FACE, RIGHT, Desktop  # noqa: E402
+from desktop import Desktop  # noqa: E402
+from window import RIGHT  # noqa: E402
 
 SUPPORT = os.path.join(os.path.dirname(__file__), "..", "support")
 
@@ -40,20 +41,17 @@ def ending_signals(program):
         recorder = subprocess.Popen([os.path.join(SUPPORT, "screensaver.py")], env=desktop.env,
                                     stdout=subprocess.PIPE, text=True)
         try:
-            if "ready" not in wait_for_line(recorder, "ready", 10):
+            if "ready" not in wait_for_line(recorder, "ready", 30):
                 raise RuntimeError("the recording service did not start")
             desktop.start(program)
-            desktop.press(*FACE[1], RIGHT)  # the left clock runs
+            desktop.press("righttime1", RIGHT)  # the left clock runs
             calls = wait_for_line(recorder, "Inhibit", 5)
-            desktop.program.send_signal(number)
+            desktop.program.signal(number)
             sent = time.monotonic()
-            try:
-                status = desktop.program.wait(5)
-            except subprocess.TimeoutExpired:
-                status = "still running after 5 s"
+            status = desktop.program.exit_status(5)
             took = time.monotonic() - sent
             calls += wait_for_line(recorder, "UnInhibit", 2)
-            said = desktop.output()
+            said = desktop.program.said()
             ok = (status == 0 and took < 1.0 and not said and
                   any(c.startswith("Inhibit") for c in calls) and
                   any(c.startswith("UnInhibit") for c in calls))
@@ -89,12 +87,12 @@ def no_bus(program):
         before = dbus_processes()
         env = {"DBUS_SESSION_BUS_ADDRESS": None}
         desktop.start(program, extra_env=env, faces=False)
-        desktop.press(*FACE[1], RIGHT)
+        desktop.press("righttime1", RIGHT)
         time.sleep(1.5)
         desktop.close_window()
-        status = desktop.program.wait(5)
+        status = desktop.program.exit_status(5)
         new = dbus_processes() - before
-        ok = status == 0 and not new and not desktop.output()
+        ok = status == 0 and not new and not desktop.program.said()
         print(f"no session bus: status {status}, new bus processes {sorted(new)}: "
               f"{'ok' if ok else 'FAIL'}")
         for pid, _ in new:

@@ -91,26 +91,21 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 
     void objectsAreWhereTheyBelong_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("pixels");
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("standIn");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("left face")
-            << "LeftTime1" << QRect(0, 0, 313, 145) << "Times New Roman" << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("right face")
-            << "righttime1" << QRect(424, 0, 313, 145) << "Times New Roman" << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("Reset Clock")
-            << "Command1" << QRect(328, 40, 81, 49) << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
-        QTest::newRow("Help") << "Command2" << QRect(328, 96, 81, 33) << "MS Sans Serif" << "Liberation Sans" << 12.0
-                              << true;
-        QTest::newRow("message") << "Message" << QRect(208, 152, 529, 65) << "MS Sans Serif" << "Liberation Sans"
-                                 << 12.0 << false;
+        QTest::newRow("left face") << "LeftTime1" << "Times New Roman" << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("right face") << "righttime1" << "Times New Roman" << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("Reset Clock") << "Command1" << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("Help") << "Command2" << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("message") << "Message" << "MS Sans Serif" << "Liberation Sans" << 12.0 << false;
     }
+    // Where each object is: its box in the tests' table of places (twips, 15 to a pixel).
     void objectsAreWhereTheyBelong() {
         if (Window()->logicalDpiY() != 96) QSKIP("pixel figures hold at 96 DPI");
         QFETCH(QString, name);
-        QFETCH(QRect, pixels);
+        const QRect pixels = testing_ui::BoxOf(name);
         QFETCH(QString, face);
         QFETCH(QString, standIn);
         QFETCH(double, points);
@@ -128,13 +123,10 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         const int dpi = qEnvironmentVariableIntValue("TEMPOLINO_TEST_DPI");
         if (dpi == 0) QSKIP("run at another DPI by CTest");
         QCOMPARE(Window()->logicalDpiY(), dpi);
-        auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
-        QCOMPARE(Window()->size(), QSize(px(11100), px(3345)));
-        QCOMPARE(Child<QWidget>("righttime1")->geometry(), QRect(px(6360), 0, px(4695), px(2175)));
-        QCOMPARE(Child<QWidget>("Command1")->geometry(),
-                 QRect(px(4920), px(600), px(1215), px(735)));
-        QCOMPARE(Child<QWidget>("Message")->geometry(),
-                 QRect(px(3120), px(2280), px(7935), px(975)));
+        QCOMPARE(Window()->size(), testing_ui::BoxOf("ClockForm", dpi).size());
+        for (const char* name : {"LeftTime1", "righttime1", "Command1", "Command2", "Message"}) {
+            QCOMPARE(Child<QWidget>(name)->geometry(), testing_ui::BoxOf(name, dpi));
+        }
         QCOMPARE(QFontInfo(Child<QWidget>("LeftTime1")->font()).pixelSize(),
                  qRound(99.75 * dpi / 72));
     }

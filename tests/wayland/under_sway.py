@@ -8,7 +8,6 @@ faces are read over AT-SPI.
 
 Usage: under_sway.py PROGRAM [SCREENSHOT_DIRECTORY]"""
 import os
-import signal
 import struct
 import sys
 import tempfile
@@ -16,13 +15,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import (Bus, Sink, exit_status, labels_of, launch,  # noqa: E402
-                     running_side, seconds)
+from desktop import Bus, Sink  # noqa: E402
 from compositor import Pointer, Sway  # noqa: E402
-
-PLACES = {"left face": (150, 70), "right face": (570, 70), "message": (450, 190),
-          "background": (320, 80)}
-LEFT, MIDDLE, RIGHT = 1, 2, 3
+from window import (LEFT, MIDDLE, RIGHT, AtspiFaces, Program, SwayWindow,  # noqa: E402
+                    running_side)
 
 failures = 0
 
@@ -38,43 +34,22 @@ def check(what, got, wanted):
 class Clock:
     """The program on the compositor, with its faces read over AT-SPI."""
 
-    def __init__(self, program, sway, extra_env):
+    def __init__(self, program, sway, pointer, extra_env):
         self.sway = sway
         self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
         os.chmod(self.dir, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
-        self.program, self.out = launch(program, env, dict(sway.env, **extra_env), self.dir)
-        self.node = sway.wait_for_window(title="Tempolino")
-        end = time.monotonic() + 20
-        while not labels_of(self.program.pid):
-            if time.monotonic() > end:
-                raise RuntimeError("the faces are not to be seen over AT-SPI")
-            time.sleep(0.05)
-        self.faces_ = labels_of(self.program.pid)[:2]
-
-    def origin(self):
-        node = self.sway.window(title="Tempolino")
-        return (node["rect"]["x"] + node["window_rect"]["x"],
-                node["rect"]["y"] + node["window_rect"]["y"])
-
-    def faces(self):
-        return tuple(seconds(face.name) for face in self.faces_)
+        self.program = Program([program], env, self.dir, dict(sway.env, **extra_env))
+        self.window = SwayWindow(sway, pointer)
+        self.faces = AtspiFaces(self.program.pid)
 
     def running(self):
         return running_side(self.faces)
 
-    def said(self):
-        self.out.flush()
-        self.out.seek(0)
-        return self.out.read()
-
     def close(self):
-        if self.program.poll() is None:
-            self.program.send_signal(signal.SIGCONT)
-            self.program.kill()
-            self.program.wait()
+        self.program.kill()
 
 
 def png_size(path):
@@ -87,22 +62,19 @@ def main(program, shots):
     sway = Sway()
     pointer = Pointer(sway)
     # An X display named too, as on a desktop with XWayland: the program still runs natively.
-    clock = Clock(program, sway, dict(sink.env, DISPLAY=":97"))
+    clock = Clock(program, sway, pointer, dict(sink.env, DISPLAY=":97"))
     try:
-        node = clock.node
+        node = clock.window.node
         check("the window, its client area and whether the compositor floats it",
               (node["name"], node["app_id"], node["window_rect"]["width"],
                node["window_rect"]["height"], node["type"]),
               ("Tempolino", "org.tempolino.tempolino", 740, 223, "floating_con"))
 
-        def press(place, button):
-            x, y = clock.origin()
-            pointer.click(x + PLACES[place][0], y + PLACES[place][1], button)
-
+        press = clock.window.press
         heard = sink.onsets()
-        presses = [("left face", LEFT, "right"), ("message", RIGHT, "left"),
-                   ("background", LEFT, "right"), ("right face", RIGHT, "left"),
-                   ("message", MIDDLE, "left"), ("left face", RIGHT, "left")]
+        presses = [("LeftTime1", LEFT, "right"), ("Message", RIGHT, "left"),
+                   ("gap left of the buttons", LEFT, "right"), ("righttime1", RIGHT, "left"),
+                   ("Message", MIDDLE, "left"), ("LeftTime1", RIGHT, "left")]
         for place, button, runs in presses:
             press(place, button)
             check(f"button {button} on the {place}: the clock that runs", clock.running(), runs)
@@ -114,10 +86,9 @@ def main(program, shots):
             time.sleep(0.2)
             return sway.window(title="Tempolino")["inhibit_idle"]
         check("idle inhibited while a clock runs", inhibited(), True)
-        x, y = clock.origin()
-        pointer.click(x + 368, y + 64, LEFT)  # Reset Clock
+        press("Command1", LEFT)  # Reset Clock
         check("and not after Reset", inhibited(), False)
-        press("message", RIGHT)
+        press("Message", RIGHT)
         check("and again once a clock runs", inhibited(), True)
 
         # Stopped 0.3 s after a tick of the left clock; the left player presses 0.5 s into
@@ -128,11 +99,11 @@ def main(program, shots):
             time.sleep(0.002)
         counted = clock.faces()
         time.sleep(0.3)
-        clock.program.send_signal(signal.SIGSTOP)
+        clock.program.stop()
         time.sleep(0.5)
-        press("left face", LEFT)
+        press("LeftTime1", LEFT)
         time.sleep(2.0)
-        clock.program.send_signal(signal.SIGCONT)
+        clock.program.resume()
         time.sleep(0.4)
         after = clock.faces()
         check("a press made while the program was stopped: the left clock stopped at it",
@@ -141,13 +112,13 @@ def main(program, shots):
         check("and the right clock's seconds since it, two or three",
               after[1] - counted[1] in (2, 3), True)
 
-        x, y = clock.origin()
+        x, y = clock.window.origin()
         pointer.move(1, 1)  # out of the picture
         sway.screenshot(os.path.join(shots, "wayland.png"),
                         {"x": x, "y": y, "width": 740, "height": 223})
-        sway.msg("[app_id=org.tempolino.tempolino]", "kill")
-        check("closed by the compositor: its exit status", exit_status(clock.program), 0)
-        check("and it printed nothing", clock.said(), "")
+        clock.window.close()
+        check("closed by the compositor: its exit status", clock.program.exit_status(), 0)
+        check("and it printed nothing", clock.program.said(), "")
     finally:
         clock.close()
         pointer.close()
@@ -157,23 +128,22 @@ def main(program, shots):
     # goes with it, as the protocol trace shows.
     sway = Sway()
     pointer = Pointer(sway)
-    clock = Clock(program, sway, dict(sink.env, WAYLAND_DEBUG="client"))
+    clock = Clock(program, sway, pointer, dict(sink.env, WAYLAND_DEBUG="client"))
     try:
-        press_at = clock.origin()
-        pointer.click(press_at[0] + 150, press_at[1] + 70, LEFT)
-        pointer.click(press_at[0] + 368, press_at[1] + 112, LEFT)  # Help
-        sway.wait_for_window(title="About and Help")
-        sway.msg("[title=Tempolino]", "kill")
+        clock.window.press("LeftTime1", LEFT)
+        clock.window.press("Command2", LEFT)  # Help
+        about = SwayWindow(sway, pointer, "About and Help")
+        clock.window.close()
         time.sleep(0.5)
-        trace = clock.said()
+        trace = clock.program.said()
         made = [line.split("new id ")[1].split(",")[0] for line in trace.splitlines()
                 if ".create_inhibitor(" in line]
         gone = [line.split("-> ")[1].split(".")[0] for line in trace.splitlines()
                 if "zwp_idle_inhibitor_v1@" in line and ".destroy()" in line]
         check("the clock window closed, About open: inhibitors made and let go",
-              (len(made), made == gone, clock.program.poll()), (1, True, None))
-        sway.msg("[title=\"About and Help\"]", "kill")
-        check("About closed too: its exit status", exit_status(clock.program), 0)
+              (len(made), made == gone, clock.program.running()), (1, True, True))
+        about.close()
+        check("About closed too: its exit status", clock.program.exit_status(), 0)
     finally:
         clock.close()
         pointer.close()
@@ -181,16 +151,16 @@ def main(program, shots):
 
     # An output of scale 2: the window is 740 x 223 logical pixels, drawn in twice as many.
     sway = Sway(scale=2)
-    clock = Clock(program, sway, dict(sink.env))
+    clock = Clock(program, sway, None, dict(sink.env))
     try:
-        node = clock.node
+        node = clock.window.node
         check("at scale 2, the client area in logical pixels",
               (node["window_rect"]["width"], node["window_rect"]["height"]), (740, 223))
-        x, y = clock.origin()
+        x, y = clock.window.origin()
         shot = os.path.join(shots, "wayland-scale-2.png")
         sway.screenshot(shot, {"x": x, "y": y, "width": 740, "height": 223})
         check("and in the output's pixels", png_size(shot), (1480, 446))
-        check("it printed nothing", clock.said(), "")
+        check("it printed nothing", clock.program.said(), "")
     finally:
         clock.close()
         sway.close()

@@ -1,0 +1,329 @@
+# SPDX-License-Identifier: MIT
+"""The clock window as the tests and benchmarks drive it, on every desktop they use: its
+places (from clock_window.tsv), the program behind it with what it printed, and the window
+found, pressed, read and closed on an X server (the Qt build, or the Win32 build under
+Wine) or on a Wayland compositor (sway, with a virtual pointer).
+
+Faces are read the way a screen reader or an accessibility tool reads them: over AT-SPI
+for the Qt build, through the controls themselves (wininspect) for the Win32 build; both
+find the faces by their names, LeftTime1 and righttime1."""
+import os
+import signal
+import subprocess
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LEFT, MIDDLE, RIGHT = 1, 2, 3  # X's button numbers
+BUTTONS = {"left": LEFT, "middle": MIDDLE, "right": RIGHT}
+FACES = ("LeftTime1", "righttime1")
+
+
+def _read_places():
+    places = {}
+    with open(os.path.join(HERE, "clock_window.tsv")) as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                name, *box = line.rstrip("\n").split("\t")
+                places[name] = tuple(int(v) for v in box)
+    return places
+
+
+PLACES = _read_places()  # name: (left, top, width, height) in twips
+
+
+def box(name, dpi=96):
+    """The box of a control or place, in pixels at `dpi`: left, top, width, height."""
+    return tuple(round(v * dpi / 1440) for v in PLACES[name])
+
+
+def point(name, dpi=96):
+    """The middle of a control or place, in client pixels at `dpi`."""
+    left, top, width, height = PLACES[name]
+    return int((left + width / 2) * dpi / 1440), int((top + height / 2) * dpi / 1440)
+
+
+def seconds(text):
+    """A face's text as a count of seconds."""
+    minutes, secs = text.split(":")
+    return int(minutes) * 60 + int(secs)
+
+
+def running_side(faces):
+    """Which clock runs: "left" or "right" for the face that moves on within 1.25 s, else
+    "none". `faces` reads both faces."""
+    before = faces()
+    time.sleep(1.25)
+    after = faces()
+    return ("left" if after[0] != before[0] else "right" if after[1] != before[1]
+            else "none")
+
+
+def wait_until(what, timeout, description):
+    """`what()`'s first true value within `timeout` s; says what it waited for if none."""
+    end = time.monotonic() + timeout
+    while True:
+        found = what()
+        if found:
+            return found
+        if time.monotonic() > end:
+            raise RuntimeError(f"{description} within {timeout} s")
+        time.sleep(0.05)
+
+
+class Program:
+    """The program under test, started with `env` as `extra_env` changes it (None removes a
+    variable), everything it prints kept in `directory`/out."""
+
+    def __init__(self, argv, env, directory, extra_env=None):
+        env = dict(env)
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.out = open(os.path.join(directory, "out"), "w+")
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+
+    def said(self):
+        """Everything the program has printed so far."""
+        self.out.flush()
+        self.out.seek(0)
+        return self.out.read()
+
+    def said_nothing(self):
+        """Whether the program has printed nothing, as it must; says what it printed."""
+        said = self.said()
+        if said:
+            print("the program said:", said)
+        return not said
+
+    def exit_status(self, timeout=5):
+        """The exit status once the program has ended, or "still running" after `timeout` s."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return "still running"
+
+    def running(self):
+        return self.process.poll() is None
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def stop(self):
+        self.signal(signal.SIGSTOP)
+
+    def resume(self):
+        self.signal(signal.SIGCONT)
+
+    def kill(self):
+        if self.running():
+            self.process.send_signal(signal.SIGCONT)
+            self.process.kill()
+            self.process.wait()
+
+
+# --- reading the faces ----------------------------------------------------------------------
+
+class AtspiFaces:
+    """The faces of a Qt program as a screen reader sees them (AT-SPI, on the session bus
+    the caller's environment names): by their names where Qt passes its object names on
+    (AccessibleId, Qt 6.5 on), else the first two labels, the order the window makes them."""
+
+    def __init__(self, pid, timeout=30):
+        self.labels = wait_until(lambda: self._find(pid), timeout,
+                                 "the faces were not to be seen over AT-SPI")
+
+    @staticmethod
+    def _find(pid):
+        import pyatspi  # once the bus address is set
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is None or app.get_process_id() != pid:
+                    continue
+            except Exception:
+                continue
+            labels = []
+
+            def walk(node):
+                for child in node:
+                    if child.getRoleName() == "label":
+                        labels.append(child)
+                    walk(child)
+            walk(app)
+            named = {getattr(label, "accessibleId", None): label for label in labels}
+            if all(name in named for name in FACES):
+                return [named[name] for name in FACES]
+            if len(labels) >= len(FACES):
+                return labels[:len(FACES)]
+        return None
+
+    def __call__(self):
+        """Both faces as counts of seconds, left and right."""
+        return tuple(seconds(label.name) for label in self.labels)
+
+
+class WineInspector:
+    """The windows of a Win32 program under Wine, read through the controls themselves."""
+
+    def __init__(self, wine_run, inspector, env):
+        self.wine_run, self.inspector, self.env = wine_run, inspector, env
+
+    def window(self, title):
+        """The window titled `title`: ({"count", "width", "height", "minimizebox",
+        "maximizebox", "sizable"}, {control name: {"class", "box", "focus", "text"}}), or
+        None where no such window is shown."""
+        result = subprocess.run([self.wine_run, self.inspector, title], env=self.env,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            return None
+        window, controls = None, {}
+        for line in result.stdout.splitlines():
+            fields = line.rstrip("\r").split("\t")
+            if fields[0] == "window":
+                window = dict(zip(("count", "width", "height", "minimizebox", "maximizebox",
+                                   "sizable"), fields[1:]))
+            elif fields[0] == "control":
+                kind, name, *numbers = fields[1:7]
+                controls[name] = {"class": kind, "box": tuple(int(v) for v in numbers),
+                                  "focus": fields[7] == "focus", "text": fields[8]}
+        return window, controls
+
+    def faces(self):
+        """Both faces of the clock window as counts of seconds, left and right."""
+        found = self.window("Tempolino")
+        if not found:
+            raise RuntimeError("no window Tempolino")
+        return tuple(seconds(found[1][name]["text"]) for name in FACES)
+
+
+# --- on an X server -----------------------------------------------------------------------
+
+def _title(d, w):
+    for atom in ("_NET_WM_NAME", "WM_NAME"):
+        try:
+            prop = w.get_full_property(d.intern_atom(atom), X.AnyPropertyType)
+        except Exception:
+            prop = None
+        if prop and prop.value:
+            v = prop.value
+            return v.decode("utf-8", "replace") if isinstance(v, bytes) else str(v)
+    return None
+
+
+def find_x_window(d, title, timeout=30):
+    """The mapped window titled `title` on the display `d`, or None after `timeout` s."""
+    end = time.monotonic() + timeout
+    while True:
+        stack = [d.screen().root]
+        while stack:
+            w = stack.pop()
+            try:
+                if _title(d, w) == title and w.get_attributes().map_state == X.IsViewable:
+                    return w
+                stack.extend(w.query_tree().children)
+            except Exception:
+                pass
+        if time.monotonic() > end:
+            return None
+        time.sleep(0.05)
+
+
+class XWindow:
+    """A window on an X server, driven the way a person and a window manager would: real
+    input through the XTEST extension, closing through WM_DELETE_WINDOW."""
+
+    def __init__(self, d, window_id):
+        self.x = d
+        self.id = window_id
+        self.window = d.create_resource_object("window", window_id)
+
+    @classmethod
+    def find(cls, d, title, timeout=30):
+        """The window titled `title`; raises where none is shown within `timeout` s."""
+        found = find_x_window(d, title, timeout)
+        if found is None:
+            raise RuntimeError(f"no window {title} within {timeout} s")
+        return cls(d, found.id)
+
+    def origin(self):
+        """Where the client area's top left corner is on the screen."""
+        t = self.window.translate_coords(self.x.screen().root, 0, 0)
+        return -t.x, -t.y
+
+    def geometry(self):
+        """The client area: x, y, width, height on the screen."""
+        g = self.window.get_geometry()
+        return self.origin() + (g.width, g.height)
+
+    def move_to(self, x, y):
+        """The pointer to client point x, y."""
+        ox, oy = self.origin()
+        xtest.fake_input(self.x, X.MotionNotify, x=ox + x, y=oy + y)
+        self.x.sync()
+
+    def click_at(self, x, y, button):
+        """Presses and releases `button` at client point x, y."""
+        ox, oy = self.origin()
+        xtest.fake_input(self.x, X.MotionNotify, x=ox + x, y=oy + y)
+        xtest.fake_input(self.x, X.ButtonPress, button)
+        xtest.fake_input(self.x, X.ButtonRelease, button)
+        self.x.sync()
+
+    def press(self, place, button):
+        """Presses and releases `button` (1 left, 2 middle, 3 right) at a named place."""
+        self.click_at(*point(place), button)
+
+    def focus(self):
+        """The keyboard to this window, as a window manager gives it on a click (Xvfb has
+        none)."""
+        self.x.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
+        self.x.sync()
+
+    def key(self, name):
+        """Presses and releases the key of keysym `name` in the focused window."""
+        code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.x, X.KeyPress, code)
+        xtest.fake_input(self.x, X.KeyRelease, code)
+        self.x.sync()
+
+    def close(self):
+        """Asks the window to close, as a window manager does."""
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        self.window.send_event(protocol.event.ClientMessage(
+            window=self.window, client_type=protocols,
+            data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+        self.x.sync()
+
+
+def open_display(name=None):
+    return display.Display(name)
+
+
+# --- on a Wayland compositor --------------------------------------------------------------
+
+class SwayWindow:
+    """A window on the tests' sway, pressed with its virtual pointer, closed by sway."""
+
+    def __init__(self, sway, pointer, title="Tempolino", timeout=30):
+        self.sway, self.pointer, self.title = sway, pointer, title
+        self.node = sway.wait_for_window(timeout, title=title)
+
+    def origin(self):
+        node = self.sway.window(title=self.title)
+        return (node["rect"]["x"] + node["window_rect"]["x"],
+                node["rect"]["y"] + node["window_rect"]["y"])
+
+    def press(self, place, button):
+        x, y = self.origin()
+        px, py = point(place)
+        self.pointer.click(x + px, y + py, button)
+
+    def close(self):
+        self.sway.msg(f'[title="^{self.title}$"]', "kill")
