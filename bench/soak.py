@@ -134,7 +134,7 @@ def main():
                     open_about()
 
         # The left clock starts; its first tick gives the phase.
-        press("right face", RIGHT_BUTTON)
+        press("righttime1", RIGHT_BUTTON)
         model.phase = desktop.tick_phase(0) - 0.004  # seen a little after it fell due
         tally["groups"] += 1
         end = time.monotonic() + args.minutes * 60
