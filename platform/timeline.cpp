@@ -38,6 +38,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
     }
     graceUntil_.reset();
     lastInput_.reset();
+    lastTick_.reset();
     stampOffset_.reset();
     Rearm();
 }
@@ -77,6 +78,11 @@ void Timeline::SetQuiet(TimerId id, bool quiet) {
 }
 
 void Timeline::Input(Owner owner, time_point madeAt, std::function<void()> handler) {
+    // A second already handed out stays where it went, whatever the input's stamp says (a
+    // stamp read late, from a slow link, or made up by another client): placed before it,
+    // the input would start the other side's timer in the past, and that second would be
+    // counted twice. The worst a late input can do is leave one tick to the side that ran.
+    if (lastTick_ && madeAt < *lastTick_) madeAt = *lastTick_;
     waiting_.push_back({owner, madeAt, std::move(handler)});
     // Only up to the input: further input may still wait in the window system's queue, and
     // the ticks after this one must not run ahead of it.
@@ -144,6 +150,7 @@ bool Timeline::DeliverTickDueBy(time_point horizon) {
     }
     if (!earliest) return false;
     moment_ = earliest->Due();
+    lastTick_ = moment_;
     ++earliest->next;
     const std::function<void()> tick = earliest->tick;  // the handler may add or remove timers
     tick();

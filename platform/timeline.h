@@ -60,7 +60,8 @@ class Timeline {
     void SetQuiet(TimerId id, bool quiet);
 
     // Input made at `madeAt` for `owner`: answered now, or once the handler that is running
-    // returns, after every tick due before it.
+    // returns, after every tick due before it. It takes effect no earlier than the last
+    // tick delivered, whenever it says it was made.
     void Input(Owner owner, time_point madeAt, std::function<void()> handler);
 
     // The owner's window has closed: its waiting input is dropped and its timers go.
@@ -131,6 +132,7 @@ class Timeline {
     std::optional<time_point> moment_;
     std::optional<time_point> graceUntil_;
     std::optional<time_point> lastInput_;
+    std::optional<time_point> lastTick_;  // the due time of the last tick delivered
     std::optional<std::uint32_t> stampOffset_;  // ours minus the window system's, modulo 2^32
     std::function<void()> rearm_;
 };

@@ -252,6 +252,63 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise) {
 
 }  // namespace
 
+// Inputs that reach the program late, each by its own delay, and so perhaps in another
+// order than they were made (a stamp from a slow link, another client's event): whatever
+// their stamps say, the two counts together are never more than the seconds that passed
+// since the counts were last set to zero. Returns the counts and those seconds.
+std::pair<Counts, Count> PlayLate(const Schedule& s, const std::vector<Ms>& delays) {
+    Game game;
+    auto at = [&](Ms ms) { return game.t0 + std::chrono::milliseconds(ms); };
+    std::vector<std::size_t> arrival(s.inputs.size());
+    for (std::size_t i = 0; i < arrival.size(); ++i) arrival[i] = i;
+    auto arrives = [&](std::size_t i) { return s.inputs[i].at + delays[i]; };
+    std::stable_sort(arrival.begin(), arrival.end(),
+                     [&](std::size_t a, std::size_t b) { return arrives(a) < arrives(b); });
+    Timeline::time_point zeroed = game.t0;  // when the counts were last set to zero
+    for (std::size_t i : arrival) {
+        game.RunUntil(at(arrives(i)));
+        const Made& m = s.inputs[i];
+        if (m.reset) {
+            game.Input(at(m.at), [&, reset = game.Reset()] {
+                zeroed = game.timeline.Moment();
+                reset();
+            });
+        } else {
+            game.Input(at(m.at), game.Press(m.button));
+        }
+    }
+    const auto end = std::max(at(s.end), game.clock.Now()) + Timeline::kGrace;
+    game.RunUntil(end);
+    // The timers' ticks fall on whole seconds from the start.
+    auto ticksBy = [&](Timeline::time_point t) {
+        return static_cast<Count>((t - game.t0) / std::chrono::seconds(1));
+    };
+    return {{game.state.LeftCount, game.state.RightCount}, ticksBy(end) - ticksBy(zeroed)};
+}
+
+TEST(ClockSums, LateAndReorderedInputNeverShowsMoreSecondsThanRan) {
+    const std::uint64_t seed = FromEnvironment("TEMPOLINO_SEED", 20261213);
+    const std::uint64_t schedules = FromEnvironment("TEMPOLINO_SCHEDULES", 100'000) / 10;
+    std::mt19937_64 rng(seed);
+    auto uniform = [&](Ms lo, Ms hi) { return std::uniform_int_distribution<Ms>(lo, hi)(rng); };
+    for (std::uint64_t n = 0; n < schedules; ++n) {
+        Schedule s = Random(rng);
+        s.stalls.clear();  // a late input is a stall of its own
+        std::vector<Ms> delays;
+        for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+            delays.push_back(uniform(0, 9) < 7 ? uniform(0, 50) : uniform(50, 6000));
+        }
+        const auto [got, passed] = PlayLate(s, delays);
+        if (got.left + got.right <= passed) continue;
+        std::ostringstream late;
+        for (std::size_t i = 0; i < delays.size(); ++i) late << " " << delays[i];
+        FAIL() << "schedule " << n << " of seed " << seed << ":\n"
+               << Describe(s) << "  inputs read late by" << late.str() << " ms\n  counted left "
+               << got.left << ", right " << got.right << ": " << got.left + got.right
+               << " seconds where " << passed << " passed since they were set to zero";
+    }
+}
+
 TEST(ClockSums, EverySecondIsOnTheSideThatRanDuringIt) {
     const std::uint64_t seed = FromEnvironment("TEMPOLINO_SEED", 20261212);
     const std::uint64_t schedules = FromEnvironment("TEMPOLINO_SCHEDULES", 100'000);
