@@ -182,7 +182,7 @@ std::uint32_t Timeline::StampOf(time_point t) {
 Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow) {
     const time_point now = clock_->Now();
     time_point madeAt = now;
-    if (stamp && *stamp != 0) {
+    if (stamp) {
         // Unsigned arithmetic: right across the wrap of the 32-bit stamps every 49.7 days,
         // and a stamp from the future comes out as an age of billions of milliseconds.
         const std::chrono::milliseconds age{static_cast<std::uint32_t>(stampNow - *stamp)};
@@ -195,7 +195,7 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp, std::u
 
 Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
     const std::uint32_t ours = StampOf(clock_->Now());
-    if (stamp && *stamp != 0) {
+    if (stamp) {
         if (!stampOffset_) stampOffset_ = ours - *stamp;
         // Signed: a stamp a little ahead of what the offset gives is a smaller offset, not an
         // input from 49 days ago.

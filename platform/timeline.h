@@ -79,7 +79,8 @@ class Timeline {
 
     // When an input was made, from the window system's time stamp: milliseconds cut to 32
     // bits on a clock that reads `stampNow` now. A stamp that is missing, in the future or
-    // older than this timeline (so from another clock) gives the time of handling instead.
+    // older than this timeline (so from another clock) gives the time of handling instead;
+    // a stamp of 0 is a stamp (the first millisecond after the clock wrapped).
     // Input times never go backwards.
     time_point MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow);
 

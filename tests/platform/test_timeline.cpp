@@ -209,7 +209,7 @@ TEST(Timeline, InputTimeComesFromItsStampWhenItCanBeOne) {
         {"a stamp 250 ms ago", late, Timeline::StampOf(Timeline::time_point(late - 250ms)), 250ms},
         {"a stamp 99 s ago", late, Timeline::StampOf(Timeline::time_point(late - 99s)), 99s},
         {"no stamp", late, std::nullopt, 0ms},
-        {"a zero stamp", late, 0u, 0ms},
+        {"a zero stamp: the first millisecond after the wrap", 41 * wrap + 30ms, 0u, 30ms},
         {"a stamp 5 ms ahead", late, Timeline::StampOf(Timeline::time_point(late + 5ms)), 0ms},
         {"a stamp from before the program", late,
          Timeline::StampOf(Timeline::time_point(late - 101s)), 0ms},
@@ -352,6 +352,16 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
             EXPECT_EQ(game.state.RightCount, 4);
         }
     }
+}
+
+// A stamp of 0 is the first millisecond after the window system's clock wrapped, not a
+// missing stamp.
+TEST(Timeline, AStampOfZeroOnAnotherClockIsAStamp) {
+    ManualClock clock;
+    Timeline timeline{clock};
+    clock.Advance(100s);
+    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms);  // 10 ms before its wrap
+    EXPECT_EQ(clock.Now() - timeline.MadeAt(0u), 10ms);
 }
 
 // The window system's clock set back under a running program (a display server restarted):
