@@ -48,9 +48,18 @@ class ServerClock final : public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        // Sent by another client (XSendEvent), not by the server: a key or a button that no
+        // player pressed, with whatever stamp that client chose, is not a move (xterm
+        // refuses such input by default for the same reason). Input through XTEST, which
+        // assistive tools make, comes from the server and counts.
+        const bool sent = (event->response_type & 0x80) != 0;
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (sent && kind >= XCB_KEY_PRESS && kind <= XCB_MOTION_NOTIFY) return true;
+        if (kind != XCB_PROPERTY_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window != window_) return false;
+        // Only the server's own answers tell its time, and only they are counted.
+        if (sent) return true;
         if (++answered_ == asked_) {
             answer_ = notify->time;
             answeredAt_ = TheTimeline().Clock().Now();

@@ -152,19 +152,23 @@ class Desktop:
         """The first tick due at least `after` seconds from now, on the phase of `tick`."""
         return tick + (int((time.monotonic() + after - tick) // 1.0) + 1) * 1.0
 
-    def stall(self, running, stop_at, press_at, resume_at):
+    def stall(self, running, stop_at, press_at, resume_at, before_press=None):
         """Stops the program at `stop_at` (monotonic seconds), has the running side's player
-        (0 left, 1 right) press on their own face at `press_at`, resumes it at `resume_at`:
-        returns the faces just before the stop. Returns None, the trial void, where this
-        machine could not keep that schedule within 30 ms (the verdict would then say
-        more about the machine than about the program); the program runs on either way."""
+        (0 left, 1 right) press on their own face at `press_at` (after `before_press()`, if
+        given), resumes it at `resume_at`: returns the faces just before the stop. Returns
+        None, the trial void, where this machine could not keep that schedule within 30 ms
+        (the verdict would then say more about the machine than about the program); the
+        program runs on either way."""
         slack = 0.03
         time.sleep(max(0.0, stop_at - 0.05 - time.monotonic()))
         before = self.faces()
         kept = True
-        for at, act in ((stop_at, self.program.stop),
-                        (press_at, lambda: self.press(FACES[running],
-                                                      LEFT if running == 0 else RIGHT)),
+
+        def press():
+            if before_press:
+                before_press()
+            self.press(FACES[running], LEFT if running == 0 else RIGHT)
+        for at, act in ((stop_at, self.program.stop), (press_at, press),
                         (resume_at, self.program.resume)):
             time.sleep(max(0.0, at - time.monotonic()))
             kept = kept and time.monotonic() - at < slack
