@@ -40,6 +40,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
     lastInput_.reset();
     lastTick_.reset();
     stampOffset_.reset();
+    reading_.reset();
     Rearm();
 }
 
@@ -204,13 +205,20 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
             *stampOffset_ += static_cast<std::uint32_t>(age);
         } else if (std::chrono::milliseconds(age) > clock_->Now() - started_) {
             stampOffset_ = ours - *stamp;
+            reading_.reset();  // of a clock that has been set back since
         }
     }
     return MadeAt(stamp, ours - stampOffset_.value_or(0));
 }
 
-void Timeline::ReadStampClock(std::uint32_t stampNow, time_point at) {
-    stampOffset_ = StampOf(at) - stampNow;
+void Timeline::ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered) {
+    const auto roundTrip = answered - asked;
+    // A longer round trip says less, unless the better reading is old: clocks drift apart.
+    if (reading_ && roundTrip > reading_->roundTrip && answered - reading_->at < kReadingsKept) {
+        return;
+    }
+    reading_ = Reading{roundTrip, answered};
+    stampOffset_ = StampOf(asked + roundTrip / 2) - stampNow;
 }
 
 }  // namespace platform

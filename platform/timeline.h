@@ -91,8 +91,11 @@ class Timeline {
     // minus stamp" seen; a reading of its clock sets the offset afresh, and so does a stamp
     // that would be older than this timeline (the window system's clock was set back).
     time_point MadeAt(std::optional<std::uint32_t> stamp);
-    // The window system said its clock read `stampNow` at about `at` (not before).
-    void ReadStampClock(std::uint32_t stampNow, time_point at);
+    // The window system said its clock read `stampNow` at some moment between `asked` and
+    // `answered`. Placed at the middle of that round trip, a reading is out by at most half
+    // of it: the one with the shortest round trip of the last kReadingsKept is the one used.
+    void ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered);
+    static constexpr std::chrono::seconds kReadingsKept{60};
     // The stamp of `t` on the steady clock: X11 and Wayland stamp input this way.
     static std::uint32_t StampOf(time_point t);
 
@@ -135,6 +138,11 @@ class Timeline {
     std::optional<time_point> lastInput_;
     std::optional<time_point> lastTick_;  // the due time of the last tick delivered
     std::optional<std::uint32_t> stampOffset_;  // ours minus the window system's, modulo 2^32
+    struct Reading {
+        std::chrono::steady_clock::duration roundTrip;
+        time_point at;
+    };
+    std::optional<Reading> reading_;  // of the window system's clock, the one in use
     std::function<void()> rearm_;
 };
 

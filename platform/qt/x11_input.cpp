@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 // The server answers within a few milliseconds; one that does not is not waited for, and
 // the ticks go on as if it had no input for us.
 constexpr auto kLongestWait = 100ms;
-// An answer slower than this says little about the server's clock.
-constexpr auto kUsefulAnswer = 20ms;
 
 // A property change on a window of our own is the way an X client asks the server the
 // time: the server answers with a PropertyNotify stamped with it.
@@ -83,9 +81,9 @@ class ServerClock final : public QAbstractNativeEventFilter {
         while (answered_ != asked_ && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        if (answered_ == asked_ && answeredAt_ - askedAt < kUsefulAnswer) {
-            TheTimeline().ReadStampClock(answer_, answeredAt_);
-        }
+        // Even a slow answer tells the server's clock, to within half its round trip (a
+        // display on another machine answers slowly every time).
+        if (answered_ == asked_) TheTimeline().ReadStampClock(answer_, askedAt, answeredAt_);
         // The input before the answer has been read; the toolkit hands it on now.
         DoEvents();
     }

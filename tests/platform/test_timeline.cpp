@@ -332,7 +332,10 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
             const auto input = [&](Timeline::time_point madeAt, std::function<void()> handler) {
                 game.timeline.Input(&game, game.timeline.MadeAt(stampOf(madeAt)), std::move(handler));
             };
-            if (asked) game.timeline.ReadStampClock(stampOf(game.clock.Now()), game.clock.Now());
+            if (asked) {
+                game.timeline.ReadStampClock(stampOf(game.clock.Now()), game.clock.Now(),
+                                             game.clock.Now());
+            }
 
             game.clock.Set(game.t0 + 2300ms);
             input(game.t0 + 2300ms, game.Press(kRightPlayerMoved));  // the left clock runs
@@ -360,8 +363,53 @@ TEST(Timeline, AStampOfZeroOnAnotherClockIsAStamp) {
     ManualClock clock;
     Timeline timeline{clock};
     clock.Advance(100s);
-    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms);  // 10 ms before its wrap
+    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms, clock.Now() - 20ms);  // 10 ms before its wrap
     EXPECT_EQ(clock.Now() - timeline.MadeAt(0u), 10ms);
+}
+
+// A display served over a link that takes `link` each way, its clock `ahead` of ours: the
+// program asks the server the time (the answer is stamped half-way through the round trip)
+// and a player presses, the press reaching the program `link` after it was made. Readings
+// are placed at the middle of their round trips, so the press is dated when it was made,
+// whatever the link; the shortest round trip seen decides when another is lopsided.
+TEST(Timeline, ADisplayOverASlowLinkDatesPressesWhenTheyWereMade) {
+    struct Row {
+        const char* what;
+        std::chrono::milliseconds link, ahead;
+        std::chrono::milliseconds lopsided;  // a later reading whose answer is held this long
+    };
+    const std::vector<Row> rows{
+        {"a local server", 1ms, 0ms, 0ms},
+        {"30 ms each way", 30ms, 0ms, 0ms},
+        {"60 ms each way, 20 s ahead", 60ms, 20s, 0ms},
+        {"30 ms each way, then an answer held 80 ms", 30ms, -5s, 80ms},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ManualClock clock;
+        Timeline timeline{clock};
+        clock.Advance(100s);
+        const auto theirs = [&](Timeline::time_point t) { return Timeline::StampOf(t + row.ahead); };
+        // Asked now; the server reads its clock `link` later; the answer is in `link` after.
+        const auto asked = clock.Now();
+        timeline.ReadStampClock(theirs(asked + row.link), asked, asked + 2 * row.link);
+        clock.Advance(5s);
+        if (row.lopsided > 0ms) {
+            const auto again = clock.Now();
+            timeline.ReadStampClock(theirs(again + row.link), again,
+                                    again + 2 * row.link + row.lopsided);
+            clock.Advance(5s);
+        }
+        // A press that reaches the program late: by the link, and by the link and a stall.
+        for (const auto late : {row.link, row.link + 1500ms}) {
+            const auto made = clock.Now();
+            clock.Advance(late);
+            const auto error = timeline.MadeAt(theirs(made)) - made;
+            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(error).count(), 0)
+                << "ms late, reaching the program " << late.count() << " ms after it was made";
+            clock.Advance(2s);
+        }
+    }
 }
 
 // The window system's clock set back under a running program (a display server restarted):
