@@ -56,11 +56,12 @@ class ServerClock final : public QAbstractNativeEventFilter {
         if (kind != XCB_PROPERTY_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window != window_) return false;
-        // Only the server's own answers tell its time, and only they are counted.
+        // Only the server's own answers tell its time, and only they are counted. Even a
+        // slow answer, come after the wait for it ended, tells the server's clock to within
+        // half its round trip (a display on another machine answers slowly every time).
         if (sent) return true;
         if (++answered_ == asked_) {
-            answer_ = notify->time;
-            answeredAt_ = TheTimeline().Clock().Now();
+            TheTimeline().ReadStampClock(notify->time, askedAt_, TheTimeline().Clock().Now());
         }
         return true;
     }
@@ -68,7 +69,7 @@ class ServerClock final : public QAbstractNativeEventFilter {
     // Asks, and runs the toolkit's events until the answer has come through them.
     void TakeIn() {
         if (atom_ == XCB_NONE || xcb_connection_has_error(x_)) return DoEvents();
-        const auto askedAt = TheTimeline().Clock().Now();
+        askedAt_ = TheTimeline().Clock().Now();
         const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
         xcb_change_property(x_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0,
                             nullptr);
@@ -81,9 +82,6 @@ class ServerClock final : public QAbstractNativeEventFilter {
         while (answered_ != asked_ && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        // Even a slow answer tells the server's clock, to within half its round trip (a
-        // display on another machine answers slowly every time).
-        if (answered_ == asked_) TheTimeline().ReadStampClock(answer_, askedAt, answeredAt_);
         // The input before the answer has been read; the toolkit hands it on now.
         DoEvents();
     }
@@ -94,8 +92,7 @@ class ServerClock final : public QAbstractNativeEventFilter {
     xcb_atom_t atom_ = XCB_NONE;
     std::uint64_t asked_ = 0;
     std::uint64_t answered_ = 0;
-    xcb_timestamp_t answer_ = 0;
-    Timeline::time_point answeredAt_;
+    Timeline::time_point askedAt_;  // when the last question went
 };
 
 }  // namespace

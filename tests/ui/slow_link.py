@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A display served over a slow link, as one from another machine: a proxy adds 150 ms
+each way between the program and the X server. While the program is stopped, the running
+side's player presses 200 ms before a tick; that tick is the other side's, as the press's
+stamp says. Dated by when it reached the program (as the stamps alone would have it), the
+press would come 150 ms late, after the tick, which would go to the player who had moved.
+
+The timers' phase is read from the faces, which change late by up to the 100 ms the
+program waits for the slow server's answer before each tick: the press, 200 ms before the
+tick as seen, is still 100 ms or more before it, and the presses reach the server directly,
+not over the link.
+
+Usage: slow_link.py PROGRAM"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from desktop import Desktop  # noqa: E402
+from slow_link import SlowLink  # noqa: E402
+from window import RIGHT  # noqa: E402
+
+
+def main(program):
+    failures = 0
+    with Desktop() as desktop:
+        link = SlowLink(desktop.env["DISPLAY"])
+        link.set_delay(0.150)
+        try:
+            # Started over the slow link (it takes some 20 s to show its window), so that it
+            # never saw the server answer quickly. Shared memory, whose segments go over the
+            # socket as file descriptors, is not to be had from a display on another machine,
+            # nor through this proxy.
+            desktop.start(program, extra_env={"DISPLAY": link.display, "QT_XCB_NO_MITSHM": "1"})
+            desktop.press("righttime1", RIGHT)  # the left clock runs
+            tick = desktop.tick_phase(0)
+            running = 0
+            for trial in range(6):
+                for _ in range(5):
+                    due = desktop.next_tick(tick, 1.0)
+                    before = desktop.stall(running, due - 0.5, due - 0.2, due + 0.4)
+                    time.sleep(1.0)
+                    if before is not None:
+                        break
+                    running = 1 - running  # the press was made all the same
+                else:
+                    print(f"trial {trial}: void five times")
+                    failures += 1
+                    continue
+                after = desktop.faces()
+                ok = after[running] == before[running]
+                failures += not ok
+                print(f"{'left' if running == 0 else 'right'} ran, pressed 200 ms before a "
+                      f"tick: faces {before} -> {after}: {'ok' if ok else 'FAIL'}", flush=True)
+                running = 1 - running
+            failures += not desktop.program.said_nothing()
+        finally:
+            desktop.close()
+            link.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
