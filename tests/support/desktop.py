@@ -60,6 +60,9 @@ class Bus:
             wait_until(lambda: bus_has(address, "org.a11y.Bus"), 30,
                        "the accessibility bus did not start")
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+            # The reader registers now, before any program does: registering while a slow
+            # program registers too has been seen to time out, and that ends the process.
+            import pyatspi  # noqa: F401
             cls._started = address
         return cls._started
 
@@ -111,7 +114,7 @@ class Desktop:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.program = Program([argv] if isinstance(argv, str) else argv, env, self.dir,
                                extra_env)
-        self.window = XWindow.find(self.x, "Tempolino")
+        self.window = XWindow.find(self.x, "Tempolino", 60)
         if faces:
             self.faces = AtspiFaces(self.program.pid)
 

@@ -135,7 +135,7 @@ class AtspiFaces:
     the caller's environment names): by their names where Qt passes its object names on
     (AccessibleId, Qt 6.5 on), else the first two labels, the order the window makes them."""
 
-    def __init__(self, pid, timeout=30):
+    def __init__(self, pid, timeout=60):
         self.labels = wait_until(lambda: self._find(pid), timeout,
                                  "the faces were not to be seen over AT-SPI")
 
