@@ -221,7 +221,7 @@ def main():
         status = desktop.program.exit_status(10)
         if status == "still running":
             status = "still running 10 s after its window closed"
-        heard = sink.onsets()
+        heard = sink.clicks()
         output = desktop.program.said()
         reports = sum(output.count(s) for s in ("ERROR: AddressSanitizer", "runtime error",
                                                    "ERROR: LeakSanitizer"))

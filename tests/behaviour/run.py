@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import Desktop, Sink  # noqa: E402
 from window import (BUTTONS, Program, WineInspector, XWindow, find_x_window,  # noqa: E402
-                    running_side)
+                    running_side, settled)
 
 # The table's places: the window's controls and the places between them (clock_window.tsv).
 PLACES = {"left-face": "LeftTime1", "right-face": "righttime1", "message": "Message",
@@ -72,8 +72,7 @@ class Qt(Backend):
         return self.desktop.faces()
 
     def clicks(self):
-        time.sleep(0.4)
-        return self.sink.onsets()
+        return self.sink.clicks()
 
     def focus(self):
         # A window manager gives the window the keyboard when it is clicked; Xvfb has none.
@@ -101,11 +100,13 @@ class Wine(Backend):
         return self.inspector.faces()
 
     def clicks(self):
-        time.sleep(0.4)
-        try:
-            return os.path.getsize(self.sound) // 1774
-        except OSError:
-            return 0
+        """The clicks written so far, once the writing has settled."""
+        def written():
+            try:
+                return os.path.getsize(self.sound) // 1774
+            except OSError:
+                return 0
+        return settled(written)
 
     def end(self):
         self.desktop.close()

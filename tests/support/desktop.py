@@ -15,7 +15,7 @@ import threading
 import time
 
 from window import (FACES, LEFT, RIGHT, AtspiFaces, Program, XWindow, open_display,
-                    wait_until)
+                    settled, wait_until)
 
 SUPPORT = os.path.dirname(os.path.abspath(__file__))
 
@@ -222,6 +222,11 @@ class Sink:
             if not chunk:
                 return
             self.data += chunk
+
+    def clicks(self):
+        """The clicks heard so far, once the sound has settled (a click still on its way
+        would otherwise count as the next one's)."""
+        return settled(self.onsets)
 
     def onsets(self):
         """Loud starts after at least 2 ms of quiet: one for each click that was heard."""

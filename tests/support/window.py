@@ -73,6 +73,19 @@ def wait_until(what, timeout, description):
         time.sleep(0.05)
 
 
+def settled(read, quiet=0.6, timeout=10):
+    """`read()`'s value once it has not changed for `quiet` s (within `timeout` s): what a
+    count of clicks is once the last one, still on its way on a busy machine, is in."""
+    end = time.monotonic() + timeout
+    value, since = read(), time.monotonic()
+    while time.monotonic() - since < quiet and time.monotonic() < end:
+        time.sleep(0.1)
+        now = read()
+        if now != value:
+            value, since = now, time.monotonic()
+    return value
+
+
 class Program:
     """The program under test, started with `env` as `extra_env` changes it (None removes a
     variable), everything it prints kept in `directory`/out."""

@@ -71,15 +71,14 @@ def main(program, shots):
               ("Tempolino", "org.tempolino.tempolino", 740, 223, "floating_con"))
 
         press = clock.window.press
-        heard = sink.onsets()
+        heard = sink.clicks()
         presses = [("LeftTime1", LEFT, "right"), ("Message", RIGHT, "left"),
                    ("gap left of the buttons", LEFT, "right"), ("righttime1", RIGHT, "left"),
                    ("Message", MIDDLE, "left"), ("LeftTime1", RIGHT, "left")]
         for place, button, runs in presses:
             press(place, button)
             check(f"button {button} on the {place}: the clock that runs", clock.running(), runs)
-        time.sleep(0.3)
-        check("a click heard for each press", sink.onsets() - heard, len(presses))
+        check("a click heard for each press", sink.clicks() - heard, len(presses))
 
         # No portal and no ScreenSaver service here: the compositor keeps the screen awake.
         def inhibited():
