@@ -35,6 +35,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
     for (Timer& timer : timers_) {
         timer.start = started_;
         timer.next = 1;
+        timer.delivered.reset();
     }
     graceUntil_.reset();
     lastInput_.reset();
@@ -47,7 +48,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
 Timeline::TimerId Timeline::AddTimer(Owner owner, std::chrono::milliseconds interval,
                                      std::function<void()> tick) {
     const TimerId id = nextId_++;
-    timers_.push_back({id, owner, clock_->Now(), interval, 1, false, std::move(tick)});
+    timers_.push_back({id, owner, clock_->Now(), interval, 1, false, std::move(tick), {}});
     Rearm();
     return id;
 }
@@ -74,6 +75,12 @@ void Timeline::SetQuiet(TimerId id, bool quiet) {
         // first to count is the first due after this moment, on the timer's own phase.
         const auto elapsed = Moment() - timer->start;
         timer->next = std::max<std::int64_t>(1, elapsed / timer->interval + 1);
+        for (const Timer& other : timers_) {
+            if (other.owner != timer->owner || !other.delivered) continue;
+            // Its tick within half an interval of that one is the same second.
+            const auto sameSecond = *other.delivered + timer->interval / 2 - timer->start;
+            timer->next = std::max<std::int64_t>(timer->next, sameSecond / timer->interval + 1);
+        }
     }
     Rearm();
 }
@@ -152,6 +159,7 @@ bool Timeline::DeliverTickDueBy(time_point horizon) {
     if (!earliest) return false;
     moment_ = earliest->Due();
     lastTick_ = moment_;
+    earliest->delivered = moment_;
     ++earliest->next;
     const std::function<void()> tick = earliest->tick;  // the handler may add or remove timers
     tick();

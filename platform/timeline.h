@@ -56,7 +56,9 @@ class Timeline {
     void RemoveTimer(TimerId id);
     // A quiet timer keeps its phase but is neither delivered nor waited for: its owner says
     // its ticks would change nothing for now. When it speaks again, its first tick is the
-    // first one due after the moment of the change.
+    // first one due after the moment of the change, and never the same second as the last
+    // tick its owner's timers delivered: timers started together are apart by the
+    // microseconds between their starts, and a second one of them ended is not ended again.
     void SetQuiet(TimerId id, bool quiet);
 
     // Input made at `madeAt` for `owner`: answered now, or once the handler that is running
@@ -112,6 +114,7 @@ class Timeline {
         std::int64_t next;  // the number of the next tick to deliver
         bool quiet;
         std::function<void()> tick;
+        std::optional<time_point> delivered;  // the due time of its last tick delivered
         time_point Due() const { return start + interval * next; }
     };
     struct Pending {

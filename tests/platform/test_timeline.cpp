@@ -357,6 +357,45 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
     }
 }
 
+// The window's two timers start a few microseconds apart. A press read after a tick of the
+// running side that it preceded takes effect at that tick; the other side's timer, whose
+// tick of the same second falls due those microseconds later, must not hand it out again.
+TEST(Timeline, TimersStartedApartHandOutNoSecondTwice) {
+    for (const Duration apart : {Duration(0), Duration(50us), Duration(-50us)}) {
+        SCOPED_TRACE(std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(apart).count()) + " us apart");
+        ManualClock clock;
+        Timeline timeline{clock};
+        const int owner = 0;
+        int left = 0, right = 0;
+        const auto t0 = clock.Now();
+        clock.Set(t0 + std::max(Duration(0), -apart));
+        const auto leftTimer = timeline.AddTimer(&owner, 1s, [&] { ++left; });
+        clock.Set(t0 + std::max(Duration(0), apart));
+        const auto rightTimer = timeline.AddTimer(&owner, 1s, [&] { ++right; });
+        timeline.SetQuiet(rightTimer, true);
+        const auto runUntil = [&](Timeline::time_point t) {  // each wake-up in time
+            while (auto wake = timeline.NextWake()) {
+                if (*wake > t) break;
+                clock.Set(std::max(*wake, clock.Now()));
+                timeline.CatchUp();
+            }
+            clock.Set(t);
+        };
+        // The left clock runs for 3 s; its third tick is delivered, then a press made 100 ms
+        // before it is read, which starts the right clock.
+        runUntil(t0 + 3s + 1ms);
+        ASSERT_EQ(left, 3);
+        timeline.Input(&owner, t0 + 2900ms, [&] {
+            timeline.SetQuiet(leftTimer, true);
+            timeline.SetQuiet(rightTimer, false);
+        });
+        runUntil(t0 + 3500ms);
+        EXPECT_EQ(left + right, 3) << "3.5 s passed";
+        runUntil(t0 + 4500ms);
+        EXPECT_EQ(right, 1);
+    }
+}
+
 // A stamp of 0 is the first millisecond after the window system's clock wrapped, not a
 // missing stamp.
 TEST(Timeline, AStampOfZeroOnAnotherClockIsAStamp) {
