@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/wayland_input.h"
 #include "platform/qt/x11_input.h"
 #include "platform/timeline.h"
 
@@ -135,8 +136,8 @@ void UseQtEventLoop() {
     SetDoEvents([] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     });
-    StampsOnTheServersClock() =
-        UseX11Input() || QGuiApplication::platformName() == QLatin1String("wayland");
+    StampsOnTheServersClock() = UseX11Input() || UseWaylandInput() ||
+                                QGuiApplication::platformName() == QLatin1String("wayland");
     driver = new TimelineDriver(app);
 }
 

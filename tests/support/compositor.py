@@ -13,6 +13,9 @@ import subprocess
 import tempfile
 import time
 
+from desktop import Bus
+from window import AtspiFaces, Program, Stalls, SwayWindow, running_side
+
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X's button numbers to the kernel's codes
 
 
@@ -114,6 +117,32 @@ class Sway:
                 self.sway.wait()
         self.log.close()
         os.unlink(self.log.name)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Clock(Stalls):
+    """The program on the compositor, pressed with the virtual pointer, its faces read
+    over AT-SPI."""
+
+    def __init__(self, program, sway, pointer, extra_env):
+        self.sway = sway
+        self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
+        os.chmod(self.dir, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("QT_QPA_PLATFORM", None)
+        self.program = Program([program], env, self.dir, dict(sway.env, **extra_env))
+        self.window = SwayWindow(sway, pointer)
+        self.faces = AtspiFaces(self.program.pid)
+
+    def press(self, place, button):
+        self.window.press(place, button)
+
+    def running(self):
+        return running_side(self.faces)
+
+    def close(self):
+        self.program.kill()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

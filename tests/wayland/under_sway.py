@@ -15,41 +15,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Bus, Sink  # noqa: E402
-from compositor import Pointer, Sway  # noqa: E402
-from window import (LEFT, MIDDLE, RIGHT, AtspiFaces, Program, SwayWindow,  # noqa: E402
-                    running_side)
+from desktop import Sink  # noqa: E402
+from compositor import Clock, Pointer, Sway  # noqa: E402
+from window import LEFT, MIDDLE, RIGHT, Checks, SwayWindow  # noqa: E402
 
-failures = 0
-
-
-def check(what, got, wanted):
-    global failures
-    ok = got == wanted
-    failures += not ok
-    print(f"{'ok' if ok else 'FAIL'}: {what}: {got}" + ("" if ok else f", wanted {wanted}"),
-          flush=True)
-
-
-class Clock:
-    """The program on the compositor, with its faces read over AT-SPI."""
-
-    def __init__(self, program, sway, pointer, extra_env):
-        self.sway = sway
-        self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
-        os.chmod(self.dir, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        env.pop("QT_QPA_PLATFORM", None)
-        self.program = Program([program], env, self.dir, dict(sway.env, **extra_env))
-        self.window = SwayWindow(sway, pointer)
-        self.faces = AtspiFaces(self.program.pid)
-
-    def running(self):
-        return running_side(self.faces)
-
-    def close(self):
-        self.program.kill()
+check = Checks()
 
 
 def png_size(path):
@@ -164,8 +134,8 @@ def main(program, shots):
         clock.close()
         sway.close()
         sink.close()
-    print(f"{failures} failures")
-    return 1 if failures else 0
+    print(f"{check.failures} failures")
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

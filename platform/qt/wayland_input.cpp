@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/wayland_input.h"
+
+#if TEMPOLINO_WAYLAND_INPUT
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <chrono>
+#include <qpa/qplatformnativeinterface.h>
+
+#include "platform/events.h"
+#endif
+
+namespace platform::qt {
+
+#if TEMPOLINO_WAYLAND_INPUT
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The compositor answers within a few milliseconds; one that does not is not waited for,
+// and the ticks go on as if it had no input for us.
+constexpr auto kLongestWait = 100ms;
+
+// A wl_display.sync on a queue of our own, so that waiting for its answer dispatches
+// nothing of Qt's. The answer is read as Qt's own event thread reads: prepared, polled,
+// read; libwayland has whichever thread reads last read for both, so every event the
+// compositor sent before the answer is then in Qt's queue too.
+class Compositor {
+  public:
+    explicit Compositor(wl_display* display)
+        : display_(display), queue_(wl_display_create_queue(display)) {
+        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+    }
+
+    void TakeIn() {
+        bool answered = false;
+        wl_callback* callback = wl_display_sync(wrapper_);
+        wl_callback_add_listener(callback, &kListener, &answered);
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+        while (!answered) {
+            if (wl_display_prepare_read_queue(display_, queue_) != 0) {
+                wl_display_dispatch_queue_pending(display_, queue_);
+                continue;
+            }
+            wl_display_flush(display_);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+                wl_display_cancel_read(display_);
+                break;  // no answer in time: the ticks go on
+            }
+            if (wl_display_read_events(display_) != 0) break;  // the connection is gone
+            wl_display_dispatch_queue_pending(display_, queue_);
+        }
+        // Not answered yet: its answer, should it come, goes to a proxy that is no more.
+        wl_callback_destroy(callback);
+        // Qt's event thread hands what it read to the loop, whose events then deliver the
+        // input: a queued call, then the window-system events it made.
+        DoEvents();
+        DoEvents();
+    }
+
+  private:
+    static void Done(void* answered, wl_callback*, std::uint32_t) {
+        *static_cast<bool*>(answered) = true;
+    }
+    static constexpr wl_callback_listener kListener{&Done};
+
+    wl_display* display_;
+    wl_event_queue* queue_;
+    wl_display* wrapper_ = nullptr;
+};
+
+}  // namespace
+
+bool UseWaylandInput() {
+    static Compositor* compositor = nullptr;
+    if (compositor) return true;
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration(
+                                 QByteArrayLiteral("wl_display")))
+                           : nullptr;
+    if (!display) return false;
+    compositor = new Compositor(display);  // for the life of the program
+    SetTakeInWaitingInput([] { compositor->TakeIn(); });
+    return true;
+}
+
+#else
+
+bool UseWaylandInput() { return false; }
+
+#endif
+
+}  // namespace platform::qt
