@@ -166,6 +166,7 @@ def main():
         while time.monotonic() < end:
             if not desktop.program.running():
                 print("the program ended:", desktop.program.exit_status())
+                print("the program said:\n" + desktop.program.said(), file=sys.stderr)
                 break
             away_from_ticks()
             choice = rnd.random()

@@ -12,10 +12,8 @@ import shutil
 import subprocess
 import tempfile
 import threading
-import time
 
-from window import (FACES, LEFT, RIGHT, AtspiFaces, Program, XWindow, open_display,
-                    settled, wait_until)
+from window import AtspiFaces, Program, Stalls, XWindow, open_display, settled, wait_until
 
 SUPPORT = os.path.dirname(os.path.abspath(__file__))
 
@@ -67,7 +65,7 @@ class Bus:
         return cls._started
 
 
-class Desktop:
+class Desktop(Stalls):
     def __init__(self, clock_offset_s=0):
         self.dir = tempfile.mkdtemp(prefix="tempolino-desktop-")
         self.procs = []
@@ -129,54 +127,6 @@ class Desktop:
     def close_window(self):
         """Closes the clock window as a window manager does (WM_DELETE_WINDOW)."""
         self.window.close()
-
-    def wait_for_tick(self, side, timeout=5):
-        """Waits for the face of `side` (0 left, 1 right) to change; returns the monotonic
-        time at which the change was first seen (at most a read's delay after the tick fell
-        due) and the new count."""
-        before = self.faces()[side]
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            now = self.faces()[side]
-            if now != before:
-                return time.monotonic(), now
-            time.sleep(0.002)
-        raise RuntimeError(f"no tick within {timeout} s")
-
-    def tick_phase(self, side, ticks=4):
-        """The moment of a tick of `side`'s timer: of several ticks seen, the one seen
-        soonest after it fell due. Each is seen late by a read's delay, which a busy
-        machine makes long; the least late of several is close to the truth."""
-        seen = [self.wait_for_tick(side)[0] for _ in range(ticks)]
-        return seen[0] + min((t - seen[0] + 0.5) % 1.0 - 0.5 for t in seen)
-
-    @staticmethod
-    def next_tick(tick, after):
-        """The first tick due at least `after` seconds from now, on the phase of `tick`."""
-        return tick + (int((time.monotonic() + after - tick) // 1.0) + 1) * 1.0
-
-    def stall(self, running, stop_at, press_at, resume_at, before_press=None):
-        """Stops the program at `stop_at` (monotonic seconds), has the running side's player
-        (0 left, 1 right) press on their own face at `press_at` (after `before_press()`, if
-        given), resumes it at `resume_at`: returns the faces just before the stop. Returns
-        None, the trial void, where this machine could not keep that schedule within 30 ms
-        (the verdict would then say more about the machine than about the program); the
-        program runs on either way."""
-        slack = 0.03
-        time.sleep(max(0.0, stop_at - 0.05 - time.monotonic()))
-        before = self.faces()
-        kept = True
-
-        def press():
-            if before_press:
-                before_press()
-            self.press(FACES[running], LEFT if running == 0 else RIGHT)
-        for at, act in ((stop_at, self.program.stop), (press_at, press),
-                        (resume_at, self.program.resume)):
-            time.sleep(max(0.0, at - time.monotonic()))
-            kept = kept and time.monotonic() - at < slack
-            act()
-        return before if kept else None
 
     def __enter__(self):
         return self

@@ -73,6 +73,21 @@ def wait_until(what, timeout, description):
         time.sleep(0.05)
 
 
+class Checks:
+    """A test's rows: each printed as ok or FAIL with what was got; `failures` counts the
+    FAILs."""
+
+    def __init__(self):
+        self.failures = 0
+
+    def __call__(self, what, got, wanted):
+        ok = got == wanted
+        self.failures += not ok
+        print(f"{'ok' if ok else 'FAIL'}: {what}: {got}" + ("" if ok else f", wanted {wanted}"),
+              flush=True)
+        return ok
+
+
 def settled(read, quiet=0.6, timeout=10):
     """`read()`'s value once it has not changed for `quiet` s (within `timeout` s): what a
     count of clicks is once the last one, still on its way on a busy machine, is in."""
@@ -139,6 +154,73 @@ class Program:
             self.process.send_signal(signal.SIGCONT)
             self.process.kill()
             self.process.wait()
+
+
+class Stalls:
+    """Stalls of a program whose faces can be read while a clock runs, with a press made
+    inside them: for a class with `program` (a Program), `faces()` and
+    `press(place, button)`."""
+
+    def wait_for_tick(self, side, timeout=5):
+        """Waits for the face of `side` (0 left, 1 right) to change; returns the monotonic
+        time at which the change was first seen (at most a read's delay after the tick fell
+        due) and the new count."""
+        before = self.faces()[side]
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            now = self.faces()[side]
+            if now != before:
+                return time.monotonic(), now
+            time.sleep(0.002)
+        raise RuntimeError(f"no tick within {timeout} s")
+
+    def tick_phase(self, side, ticks=4):
+        """The moment of a tick of `side`'s timer: of several ticks seen, the one seen
+        soonest after it fell due. Each is seen late by a read's delay, which a busy
+        machine makes long; the least late of several is close to the truth."""
+        seen = [self.wait_for_tick(side)[0] for _ in range(ticks)]
+        return seen[0] + min((t - seen[0] + 0.5) % 1.0 - 0.5 for t in seen)
+
+    @staticmethod
+    def next_tick(tick, after):
+        """The first tick due at least `after` seconds from now, on the phase of `tick`."""
+        return tick + (int((time.monotonic() + after - tick) // 1.0) + 1) * 1.0
+
+    def stall(self, running, stop_at, press_at, resume_at, before_press=None):
+        """Stops the program at `stop_at` (monotonic seconds), has the running side's player
+        (0 left, 1 right) press on their own face at `press_at` (after `before_press()`, if
+        given), resumes it at `resume_at`: returns the faces just before the stop. Returns
+        None, the trial void, where this machine could not keep that schedule within 30 ms
+        (the verdict would then say more about the machine than about the program); the
+        program runs on either way."""
+        slack = 0.03
+        time.sleep(max(0.0, stop_at - 0.05 - time.monotonic()))
+        before = self.faces()
+        kept = True
+
+        def press():
+            if before_press:
+                before_press()
+            self.press(FACES[running], LEFT if running == 0 else RIGHT)
+        for at, act in ((stop_at, self.program.stop), (press_at, press),
+                        (resume_at, self.program.resume)):
+            time.sleep(max(0.0, at - time.monotonic()))
+            kept = kept and time.monotonic() - at < slack
+            act()
+        return before if kept else None
+
+    def stall_trial(self, running, tick, schedule, before_press=None):
+        """One stall (see `stall`) around the next tick at least 1 s away on the phase of
+        `tick`: `schedule(due)` gives its stop, press and resume. A try this machine could
+        not keep to is made again, five times at most. Returns the faces before the stall
+        (None where every try was void) and the side that ran until the press."""
+        for _ in range(5):
+            before = self.stall(running, *schedule(self.next_tick(tick, 1.0)), before_press)
+            time.sleep(0.3)
+            if before is not None:
+                return before, running
+            running = 1 - running  # the press was made all the same
+        return None, 1 - running
 
 
 # --- reading the faces ----------------------------------------------------------------------

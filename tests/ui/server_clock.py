@@ -36,27 +36,20 @@ def main(program):
             tick = desktop.tick_phase(0)
             running = 0
             for press_from_tick, runner_gets in ((-0.1, 0), (0.1, 1)):
-                for _ in range(5):
-                    due = desktop.next_tick(tick, 1.0)
-                    # Stopped from 0.5 s before the tick to 1.6 s after: two ticks in the
-                    # stall. Void where this machine did not keep to the schedule.
-                    before = desktop.stall(running, due - 0.5, due + press_from_tick, due + 1.6)
-                    time.sleep(0.3)
-                    if before is not None:
-                        break
-                    running = 1 - running  # the press was made all the same
-                else:
+                # Stopped from 0.5 s before the tick to 1.6 s after: two ticks in the stall.
+                before, ran = desktop.stall_trial(
+                    running, tick, lambda due: (due - 0.5, due + press_from_tick, due + 1.6))
+                running = 1 - ran
+                if before is None:
                     print(f"server {name}: void five times")
                     failures += 1
                     continue
                 after = desktop.faces()
-                other = 1 - running
-                got = (after[running] - before[running], after[other] - before[other])
+                got = (after[ran] - before[ran], after[running] - before[running])
                 ok = got == (runner_gets, 2 - runner_gets)
                 failures += not ok
                 print(f"server {name}: press {press_from_tick * 1000:+.0f} ms from the tick: "
                       f"faces {before} -> {after}: {'ok' if ok else 'FAIL'}")
-                running = other
             failures += not desktop.program.said_nothing()
     return 1 if failures else 0
 

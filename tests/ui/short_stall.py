@@ -13,7 +13,6 @@ keep to its schedule is void and made again.
 Usage: short_stall.py PROGRAM"""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from desktop import Desktop  # noqa: E402
@@ -21,7 +20,7 @@ from window import RIGHT  # noqa: E402
 
 
 def main(program):
-    failures = void = 0
+    failures = 0
     with Desktop() as desktop:
         desktop.start(program)
         # The right player moves: the left clock runs. Its ticks give the timers' phase
@@ -30,25 +29,19 @@ def main(program):
         tick = desktop.tick_phase(0)
         running = 0
         for lateness in (0.010, 0.050, 0.090) * 6:
-            for _ in range(5):
-                resume = desktop.next_tick(tick, 1.0) + lateness
-                before = desktop.stall(running, resume - 0.5, resume - 0.2, resume)
-                time.sleep(0.3)
-                if before is not None:
-                    break
-                void += 1
-                running = 1 - running  # the press was made all the same
-            else:
+            before, ran = desktop.stall_trial(
+                running, tick, lambda due: (due + lateness - 0.5, due + lateness - 0.2,
+                                            due + lateness))
+            running = 1 - ran
+            if before is None:
                 print(f"tick {lateness * 1000:.0f} ms before the resume: void five times")
                 failures += 1
                 continue
             after = desktop.faces()
-            verdict = "ok" if after[running] == before[running] else "FAIL"
+            verdict = "ok" if after[ran] == before[ran] else "FAIL"
             failures += verdict != "ok"
-            print(f"{'left' if running == 0 else 'right'} ran, tick {lateness * 1000:.0f} ms "
+            print(f"{'left' if ran == 0 else 'right'} ran, tick {lateness * 1000:.0f} ms "
                   f"before the resume: faces {before} -> {after}: {verdict}")
-            running = 1 - running
-        print(f"{void} trials void: this machine did not keep their schedule")
         failures += not desktop.program.said_nothing()
     return 1 if failures else 0
 

@@ -37,23 +37,19 @@ def main(program):
             tick = desktop.tick_phase(0)
             running = 0
             for trial in range(6):
-                for _ in range(5):
-                    due = desktop.next_tick(tick, 1.0)
-                    before = desktop.stall(running, due - 0.5, due - 0.2, due + 0.4)
-                    time.sleep(1.0)
-                    if before is not None:
-                        break
-                    running = 1 - running  # the press was made all the same
-                else:
+                before, ran = desktop.stall_trial(
+                    running, tick, lambda due: (due - 0.5, due - 0.2, due + 0.4))
+                running = 1 - ran
+                if before is None:
                     print(f"trial {trial}: void five times")
                     failures += 1
                     continue
+                time.sleep(0.7)  # the link's delay, and the wait for the server's answer
                 after = desktop.faces()
-                ok = after[running] == before[running]
+                ok = after[ran] == before[ran]
                 failures += not ok
-                print(f"{'left' if running == 0 else 'right'} ran, pressed 200 ms before a "
+                print(f"{'left' if ran == 0 else 'right'} ran, pressed 200 ms before a "
                       f"tick: faces {before} -> {after}: {'ok' if ok else 'FAIL'}", flush=True)
-                running = 1 - running
             failures += not desktop.program.said_nothing()
         finally:
             desktop.close()

@@ -15,18 +15,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from desktop import Desktop  # noqa: E402
-from window import LEFT, RIGHT, point, running_side  # noqa: E402
+from window import LEFT, RIGHT, Checks, point, running_side  # noqa: E402
 from Xlib import X, protocol  # noqa: E402
 
-failures = 0
-
-
-def check(what, got, wanted):
-    global failures
-    ok = got == wanted
-    failures += not ok
-    print(f"{'ok' if ok else 'FAIL'}: {what}: {got}" + ("" if ok else f", wanted {wanted}"),
-          flush=True)
+check = Checks()
 
 
 def server_time(x):
@@ -84,7 +76,7 @@ def main(program):
             time.sleep(0.3)
             check(f"a sent press {what}: the clock that runs", running_side(desktop.faces),
                   "left")
-            check(f"and the right face has no second of it", desktop.faces()[1], faces[1])
+            check("and the right face has no second of it", desktop.faces()[1], faces[1])
 
         # A sent PropertyNotify just before a real press in a stall: the tick between the
         # press and the resume is the other side's. From a known start: the left clock runs.
@@ -99,28 +91,24 @@ def main(program):
             clock_window.send_event(event, event_mask=0)
             x.sync()
         for lateness in (0.010, 0.050, 0.090) * 2:
-            for _ in range(5):
-                resume = desktop.next_tick(tick, 1.0) + lateness
-                faces = desktop.stall(running, resume - 0.5, resume - 0.2, resume, sent_answer)
-                time.sleep(0.3)
-                if faces is not None:
-                    break
-                running = 1 - running  # the press was made all the same
-            else:
+            faces, ran = desktop.stall_trial(
+                running, tick, lambda due: (due + lateness - 0.5, due + lateness - 0.2,
+                                            due + lateness), sent_answer)
+            running = 1 - ran
+            if faces is None:
                 check(f"tick {lateness * 1000:.0f} ms before the resume", "void five times",
                       "a verdict")
                 continue
             check(f"a sent PropertyNotify before a press in a stall, the tick "
                   f"{lateness * 1000:.0f} ms before the resume: the running side's face",
-                  desktop.faces()[running], faces[running])
-            running = 1 - running
+                  desktop.faces()[ran], faces[ran])
 
         desktop.press("LeftTime1", LEFT)
         check("a real press after all that: the clock that runs", running_side(desktop.faces),
               "right")
         check("the program printed nothing", desktop.program.said(), "")
-    print(f"{failures} failures")
-    return 1 if failures else 0
+    print(f"{check.failures} failures")
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

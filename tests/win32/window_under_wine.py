@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import Desktop  # noqa: E402
-from window import LEFT, Program, WineInspector, box, running_side  # noqa: E402
+from window import LEFT, Checks, Program, WineInspector, box, running_side  # noqa: E402
 
 QUOTATIONS = (
     "Love your neighbour as yourself.  (Mark 12:31)",
@@ -32,15 +32,7 @@ CONTROLS = {"LeftTime1": ("Static", False, "00:00"), "righttime1": ("Static", Fa
             "Command1": ("Button", True, "Reset Clock"), "Command2": ("Button", False, "Help"),
             "Message": ("Static", False, None)}
 
-failures = 0
-
-
-def check(what, got, wanted):
-    global failures
-    ok = got == wanted
-    failures += not ok
-    print(f"{'ok' if ok else 'FAIL'}: {what}: {got}" + ("" if ok else f", wanted {wanted}"),
-          flush=True)
+check = Checks()
 
 
 def main(program, inspector):
@@ -83,8 +75,8 @@ def main(program, inspector):
               about and about[0], {"count": "1", "width": "394", "height": "459",
                                    "minimizebox": "-", "maximizebox": "-", "sizable": "-"})
         check("it printed nothing", desktop.program.said(), "")
-    print(f"{failures} failures")
-    return 1 if failures else 0
+    print(f"{check.failures} failures")
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":
