@@ -136,8 +136,12 @@ void UseQtEventLoop() {
     SetDoEvents([] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     });
-    StampsOnTheServersClock() = UseX11Input() || UseWaylandInput() ||
-                                QGuiApplication::platformName() == QLatin1String("wayland");
+    // On X11 and Wayland the input the display server holds is taken in before ticks, and
+    // its stamps are on the server's clock.
+    const bool x11 = UseX11Input();
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (wayland) UseWaylandInput();
+    StampsOnTheServersClock() = x11 || wayland;
     driver = new TimelineDriver(app);
 }
 
