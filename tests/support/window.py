@@ -223,6 +223,38 @@ class Stalls:
         return None, 1 - running
 
 
+def short_stalls(clock, rounds=6):
+    """The short stall: the program stops for half a second while a clock runs; the
+    running side's player presses 200 ms before it goes on, and a tick of the running side
+    falls due between the press and the resume, 10, 50 or 90 ms before the resume. That
+    tick is the other side's, and only theirs: between the faces read before the stall and
+    after it, the running side's stays and both together are one second more. Each case on
+    each side `rounds` times, on `clock` (Stalls). Prints a row each; returns the failures.
+
+    The press comes 110 ms or more before the tick, many times what a read of the faces
+    (which gives the timers' phase) can be late by on a busy machine."""
+    clock.press("righttime1", RIGHT)  # the left clock runs
+    tick = clock.tick_phase(0)
+    running, failures = 0, 0
+    for lateness in (0.010, 0.050, 0.090) * rounds:
+        before, ran = clock.stall_trial(
+            running, tick, lambda due: (due + lateness - 0.5, due + lateness - 0.2,
+                                        due + lateness))
+        running = 1 - ran
+        if before is None:
+            print(f"tick {lateness * 1000:.0f} ms before the resume: void five times")
+            failures += 1
+            continue
+        after = clock.faces()
+        got = (after[ran] - before[ran], after[1 - ran] - before[1 - ran])
+        ok = got == (0, 1)
+        failures += not ok
+        print(f"{'left' if ran == 0 else 'right'} ran, tick {lateness * 1000:.0f} ms before the "
+              f"resume: faces {before} -> {after}, seconds to the runner and the other {got}: "
+              f"{'ok' if ok else 'FAIL'}", flush=True)
+    return failures
+
+
 # --- reading the faces ----------------------------------------------------------------------
 
 class AtspiFaces:
