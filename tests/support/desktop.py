@@ -179,7 +179,9 @@ class Sink:
         return settled(self.onsets)
 
     def onsets(self):
-        """Loud starts after at least 2 ms of quiet: one for each click that was heard."""
+        """Loud starts after at least 40 ms of quiet: one for each click that was heard. The
+        click is loud for 13 ms and quiet for 98 ms after; a stream that underruns on a busy
+        machine puts a gap of silence inside a click, which must not count as a second."""
         samples = array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
         count, quiet, armed = 0, 0, True
         for v in samples:
@@ -188,7 +190,7 @@ class Sink:
                 count += 1
                 armed = False
             quiet = quiet + 1 if v < 4000 else 0
-            armed = armed or quiet >= 96
+            armed = armed or quiet >= 1920
         return count
 
     def close(self):
