@@ -54,8 +54,9 @@ class Backend:
     def close(self, title):
         """Closes the window as a window manager does, and waits until it has gone (Wine
         takes two seconds to act on the request where no window manager runs)."""
-        if find_x_window(self.x, title, 0.05):
-            XWindow.find(self.x, title, 0.05).close()
+        found = find_x_window(self.x, title, 0.05)
+        if found:
+            XWindow(self.x, found.id).close()
             end = time.monotonic() + 10
             while find_x_window(self.x, title, 0.05) and time.monotonic() < end:
                 time.sleep(0.05)
