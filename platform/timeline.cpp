@@ -42,6 +42,7 @@ void Timeline::SetClock(const SteadyClock& clock) {
     lastTick_.reset();
     stampOffset_.reset();
     reading_.reset();
+    readingsRefuted_ = false;
     Rearm();
 }
 
@@ -210,6 +211,15 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
         // input from 49 days ago.
         const auto age = static_cast<std::int32_t>(ours - *stamp - *stampOffset_);
         if (age < 0) {
+            // Input is never seen before it is made. Ahead of a reading by more than the
+            // reading can be out, a stamp says the clock read is not the stamps' clock (a
+            // compositor's presentation clock in another time namespace, say): readings
+            // are not used from then on.
+            if (reading_ && std::chrono::milliseconds(-age) >
+                                reading_->roundTrip / 2 + kReadingSlack) {
+                reading_.reset();
+                readingsRefuted_ = true;
+            }
             *stampOffset_ += static_cast<std::uint32_t>(age);
         } else if (std::chrono::milliseconds(age) > clock_->Now() - started_) {
             stampOffset_ = ours - *stamp;
@@ -220,6 +230,7 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
 }
 
 void Timeline::ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered) {
+    if (readingsRefuted_) return;
     const auto roundTrip = answered - asked;
     // A longer round trip says less, unless the better reading is old: clocks drift apart.
     if (reading_ && roundTrip > reading_->roundTrip && answered - reading_->at < kReadingsKept) {

@@ -96,8 +96,12 @@ class Timeline {
     // The window system said its clock read `stampNow` at some moment between `asked` and
     // `answered`. Placed at the middle of that round trip, a reading is out by at most half
     // of it: the one with the shortest round trip of the last kReadingsKept is the one used.
+    // A stamp ahead of the reading by more than that (and kReadingSlack, for the cut to
+    // milliseconds and the drift of another machine's clock) shows that the clock read is
+    // not the one the stamps are on: readings are ignored from then on.
     void ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered);
     static constexpr std::chrono::seconds kReadingsKept{60};
+    static constexpr std::chrono::milliseconds kReadingSlack{5};
     // The stamp of `t` on the steady clock: X11 and Wayland stamp input this way.
     static std::uint32_t StampOf(time_point t);
 
@@ -146,6 +150,7 @@ class Timeline {
         time_point at;
     };
     std::optional<Reading> reading_;  // of the window system's clock, the one in use
+    bool readingsRefuted_ = false;
     std::function<void()> rearm_;
 };
 

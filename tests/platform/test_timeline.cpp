@@ -469,3 +469,40 @@ TEST(Timeline, AWindowSystemClockSetBackIsLearntAfresh) {
     clock.Advance(1s);
     EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(-3min, 250ms)), 250ms);
 }
+
+// A clock the program reads itself, which the window system's stamps are taken to be on (a
+// Wayland compositor's presentation clock): a reading dates even the first press the
+// program sees, made in a stall. A stamp ahead of a reading by more than the reading can
+// be out says they are not on that clock after all; readings are no longer used, and the
+// stamps date presses as they would without them.
+TEST(Timeline, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
+    for (const std::chrono::milliseconds ahead : {0ms, 5000ms}) {
+        SCOPED_TRACE("stamps " + std::to_string(ahead.count()) + " ms ahead of the clock read");
+        ManualClock clock;
+        Timeline timeline{clock};
+        clock.Advance(100s);
+        const auto read = [&] {
+            timeline.ReadStampClock(Timeline::StampOf(clock.Now()), clock.Now(), clock.Now());
+        };
+        const auto stampOf = [&](Timeline::time_point t) { return Timeline::StampOf(t + ahead); };
+        read();
+        const auto first = clock.Now();
+        clock.Advance(1300ms);  // the first press is read after a stall
+        const auto dated = timeline.MadeAt(stampOf(first));
+        if (ahead == 0ms) {
+            EXPECT_EQ(dated, first);
+        } else {
+            EXPECT_EQ(dated, clock.Now()) << "a stamp from the future is dated when it is read";
+        }
+        // A press read at once, then presses read 300 ms late, each after a reading.
+        clock.Advance(2s);
+        EXPECT_EQ(timeline.MadeAt(stampOf(clock.Now())), clock.Now());
+        for (int press = 0; press < 3; ++press) {
+            clock.Advance(2s);
+            read();
+            const auto made = clock.Now();
+            clock.Advance(300ms);
+            EXPECT_EQ(timeline.MadeAt(stampOf(made)), made) << "press " << press;
+        }
+    }
+}
