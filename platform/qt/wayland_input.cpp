@@ -11,6 +11,15 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include "platform/events.h"
+#include "platform/timeline.h"
+
+#if TEMPOLINO_WAYLAND_CLOCK
+#include <time.h>
+
+#include <cstring>
+
+#include "presentation-time-client-protocol.h"
+#endif
 #endif
 
 namespace platform::qt {
@@ -29,15 +38,31 @@ constexpr auto kLongestWait = 100ms;
 // nothing of Qt's. The answer is read as Qt's own event thread reads: prepared, polled,
 // read; libwayland has whichever thread reads last read for both, so every event the
 // compositor sent before the answer is then in Qt's queue too.
+//
+// Its input is stamped on the compositor's clock. Where the compositor names the monotonic
+// clock as its presentation clock (wlroots, mutter and KWin do, and stamp input from
+// libinput on it), the program reads that clock itself, before the first press and at each
+// take-in: even a press read after a stall is then dated by its stamp. Should the stamps
+// say otherwise, the timeline stops using the readings (see Timeline::MadeAt).
 class Compositor {
   public:
     explicit Compositor(wl_display* display)
         : display_(display), queue_(wl_display_create_queue(display)) {
         wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+#if TEMPOLINO_WAYLAND_CLOCK
+        wl_registry* registry = wl_display_get_registry(wrapper_);
+        wl_registry_add_listener(registry, &kRegistryListener, this);
+        wl_display_roundtrip_queue(display_, queue_);  // the globals
+        if (presentation_) wl_display_roundtrip_queue(display_, queue_);  // its clock
+        if (presentation_) wp_presentation_destroy(presentation_);
+        wl_registry_destroy(registry);
+        ReadClock();
+#endif
     }
 
     void TakeIn() {
+        ReadClock();
         bool answered = false;
         wl_callback* callback = wl_display_sync(wrapper_);
         wl_callback_add_listener(callback, &kListener, &answered);
@@ -71,6 +96,41 @@ class Compositor {
         *static_cast<bool*>(answered) = true;
     }
     static constexpr wl_callback_listener kListener{&Done};
+
+    void ReadClock() {
+#if TEMPOLINO_WAYLAND_CLOCK
+        if (!monotonic_) return;
+        Timeline& timeline = TheTimeline();
+        const auto asked = timeline.Clock().Now();
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto answered = timeline.Clock().Now();
+        const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                        static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
+        timeline.ReadStampClock(static_cast<std::uint32_t>(ms), asked, answered);
+#endif
+    }
+
+#if TEMPOLINO_WAYLAND_CLOCK
+    static void Global(void* data, wl_registry* registry, std::uint32_t name,
+                       const char* interface, std::uint32_t) {
+        auto* self = static_cast<Compositor*>(data);
+        if (!self->presentation_ && std::strcmp(interface, wp_presentation_interface.name) == 0) {
+            self->presentation_ = static_cast<wp_presentation*>(
+                wl_registry_bind(registry, name, &wp_presentation_interface, 1));
+            wp_presentation_add_listener(self->presentation_, &kPresentationListener, self);
+        }
+    }
+    static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+    static constexpr wl_registry_listener kRegistryListener{&Global, &GlobalRemove};
+    static void ClockId(void* data, wp_presentation*, std::uint32_t clock) {
+        static_cast<Compositor*>(data)->monotonic_ = clock == CLOCK_MONOTONIC;
+    }
+    static constexpr wp_presentation_listener kPresentationListener{&ClockId};
+
+    wp_presentation* presentation_ = nullptr;
+    bool monotonic_ = false;  // the presentation clock, which the program can read
+#endif
 
     wl_display* display_;
     wl_event_queue* queue_;

@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LEFT, MIDDLE, RIGHT = 1, 2, 3  # X's button numbers
 BUTTONS = {"left": LEFT, "middle": MIDDLE, "right": RIGHT}
 FACES = ("LeftTime1", "righttime1")
+SIDES = ("left", "right")
 
 
 def _read_places():
@@ -249,9 +250,63 @@ def short_stalls(clock, rounds=6):
         got = (after[ran] - before[ran], after[1 - ran] - before[1 - ran])
         ok = got == (0, 1)
         failures += not ok
-        print(f"{'left' if ran == 0 else 'right'} ran, tick {lateness * 1000:.0f} ms before the "
+        print(f"{SIDES[ran]} ran, tick {lateness * 1000:.0f} ms before the "
               f"resume: faces {before} -> {after}, seconds to the runner and the other {got}: "
               f"{'ok' if ok else 'FAIL'}", flush=True)
+    return failures
+
+
+def first_press_in_stall(clock, presser):
+    """The first press a freshly started program gets, made while it is stopped, starts the
+    clock from the press, not from when the program came to read it: the program has seen
+    no stamp yet to learn the window system's clock from. Stopped 1.5 s, the press (by
+    `presser`, 0 left, 1 right) 0.2 s in, 1.3 s before the resume, so one tick or two of
+    the started clock fall between them. The timers' phase is learnt after, from that
+    clock; halfway between two ticks, its face must show exactly the ticks since the press
+    and the other 0. Prints a row; returns whether it held, None where the trial was void
+    (the schedule not kept, or a tick within 50 ms of the press)."""
+    runs = 1 - presser
+    stop_at = time.monotonic() + 0.3
+    pressed, resumed = stop_at + 0.2, stop_at + 1.5
+    before = clock.stall(presser, stop_at, pressed, resumed)
+    if before is None:
+        return None
+    tick = clock.tick_phase(runs)
+    since = (pressed - tick) % 1.0  # from the last tick before the press to the press
+    if since < 0.05 or since > 0.95:
+        return None
+    read_at = clock.next_tick(tick, 0.5) - 0.5
+
+    def ticks_after(moment):  # of the phase, from `moment` to `read_at`
+        return int((read_at - (moment + 1.0 - (moment - tick) % 1.0)) // 1.0) + 1
+    time.sleep(max(0.0, read_at - time.monotonic()))
+    after = clock.faces()
+    due = ticks_after(pressed)
+    ok = before == (0, 0) and after == tuple(due if side == runs else 0 for side in (0, 1))
+    print(f"first press, by the {SIDES[presser]} player, {resumed - pressed:.1f} s before the "
+          f"resume: faces {before} -> {after}, {due} ticks due since the press "
+          f"({ticks_after(resumed)} since the resume): {'ok' if ok else 'FAIL'}", flush=True)
+    return ok
+
+
+def first_presses_in_stalls(start, rounds=2):
+    """first_press_in_stall by each side `rounds` times, each on a program that `start()`
+    gives afresh (a Stalls with close()); a void trial is made again, five times at most.
+    Returns the failures, a program that printed anything among them."""
+    failures = 0
+    for presser in (1, 0) * rounds:
+        for _ in range(5):
+            clock = start()
+            try:
+                held = first_press_in_stall(clock, presser)
+                failures += not clock.program.said_nothing()
+            finally:
+                clock.close()
+            if held is not None:
+                break
+        if held is None:
+            print(f"first press, by the {SIDES[presser]} player: void five times")
+        failures += not held
     return failures
 
 
