@@ -318,8 +318,25 @@ class AtspiFaces:
     (AccessibleId, Qt 6.5 on), else the first two labels, the order the window makes them."""
 
     def __init__(self, pid, timeout=60):
-        self.labels = wait_until(lambda: self._find(pid), timeout,
-                                 "the faces were not to be seen over AT-SPI")
+        try:
+            self.labels = wait_until(lambda: self._find(pid), timeout,
+                                     "the faces were not to be seen over AT-SPI")
+        except RuntimeError as error:
+            raise RuntimeError(f"{error}: {self._seen(pid)}") from None
+
+    @staticmethod
+    def _seen(pid):
+        """What there was to see instead, for a test that gives up."""
+        import pyatspi
+        apps = []
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                apps.append(f"{app.name or '?'} (pid {app.get_process_id()}, "
+                            f"{app.childCount} children)")
+            except Exception as error:
+                apps.append(f"one not to be read ({error})")
+        state = "runs" if os.path.exists(f"/proc/{pid}") else "has ended"
+        return (f"the program (pid {pid}) {state}; applications on the accessibility bus: {', '.join(apps) or 'none'}")
 
     @staticmethod
     def _find(pid):
