@@ -40,10 +40,10 @@ constexpr auto kLongestWait = 100ms;
 // compositor sent before the answer is then in Qt's queue too.
 //
 // Its input is stamped on the compositor's clock. Where the compositor names the monotonic
-// clock as its presentation clock (wlroots, mutter and KWin do, and stamp input from
-// libinput on it), the program reads that clock itself, before the first press and at each
-// take-in: even a press read after a stall is then dated by its stamp. Should the stamps
-// say otherwise, the timeline stops using the readings (see Timeline::MadeAt).
+// clock as its presentation clock (wlroots and mutter do, and stamp their input on it),
+// the program reads that clock itself, before the first press and at each take-in: even a
+// press read after a stall is then dated by its stamp. Should the stamps say otherwise,
+// the timeline stops using the readings (see Timeline::MadeAt).
 class Compositor {
   public:
     explicit Compositor(wl_display* display)
