@@ -27,6 +27,14 @@ def bus_has(address, name):
     return reply.returncode == 0 and "boolean true" in reply.stdout
 
 
+def accessibility_bus(address):
+    """The address of the accessibility bus that the session bus at `address` names."""
+    reply = subprocess.run(["dbus-send", "--bus=" + address, "--print-reply=literal",
+                            "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                           capture_output=True, text=True, check=True)
+    return reply.stdout.strip()
+
+
 class Bus:
     """One session bus with the accessibility bus for the whole script: the reader of the
     faces connects to it once. It starts no service of the machine's (session_bus.conf)."""
@@ -38,8 +46,12 @@ class Bus:
             directory = tempfile.mkdtemp(prefix="tempolino-bus-")
             socket = os.path.join(directory, "bus")
             address = "unix:path=" + socket
-            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+            # The accessibility bus's socket goes in the runtime directory, else in the home
+            # directory's cache, the same path for every test and for the desktop's own.
+            # Nor may it find a desktop's own accessibility bus, by its display or by name.
+            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=directory)
             env.pop("DISPLAY", None)
+            env.pop("AT_SPI_BUS_ADDRESS", None)
             quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
                      "stderr": subprocess.DEVNULL}
             procs = [subprocess.Popen(
@@ -58,6 +70,9 @@ class Bus:
             wait_until(lambda: bus_has(address, "org.a11y.Bus"), 30,
                        "the accessibility bus did not start")
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+            # Named outright: AT-SPI would otherwise look first on the display the caller
+            # may have (a desktop's own, whose accessibility bus has none of our programs).
+            os.environ["AT_SPI_BUS_ADDRESS"] = accessibility_bus(address)
             # The reader registers now, before any program does: registering while a slow
             # program registers too has been seen to time out, and that ends the process.
             import pyatspi  # noqa: F401

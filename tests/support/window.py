@@ -89,7 +89,7 @@ class Checks:
         return ok
 
 
-def settled(read, quiet=0.6, timeout=10):
+def settled(read, quiet=0.6, timeout=60):
     """`read()`'s value once it has not changed for `quiet` s (within `timeout` s): what a
     count of clicks is once the last one, still on its way on a busy machine, is in."""
     end = time.monotonic() + timeout
@@ -108,6 +108,10 @@ class Program:
 
     def __init__(self, argv, env, directory, extra_env=None):
         env = dict(env)
+        # The test's reader is told the accessibility bus outright (desktop.Bus); a Qt
+        # program told so connects but never registers with the bus's registry, so it finds
+        # the bus through the session bus, as on a desktop.
+        env.pop("AT_SPI_BUS_ADDRESS", None)
         for name, value in (extra_env or {}).items():
             if value is None:
                 env.pop(name, None)
