@@ -7,9 +7,9 @@ An independent model, computed from the moments the presses were made and the ti
 phase, says what each face must show; the faces are read over AT-SPI at checkpoints and
 compared. The clicks are counted on a private sound server's null sink.
 
-Prints: actions, stalls, checkpoints, mismatches, clicks expected and heard, and any
-sanitizer report in the program's output. Exits 1 on a mismatch, a lost click, a report or
-a crash.
+Prints: actions, stalls, checkpoints, mismatches, checkpoints whose faces could not be read,
+clicks expected and heard, and any sanitizer report in the program's output. Exits 1 on a
+mismatch, faces not to be read, a lost click, a report or a crash.
 
 Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
 import argparse
@@ -69,8 +69,8 @@ def main():
     sink = Sink()
     desktop = Desktop()
     model = Model()
-    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "clicks": 0,
-             "groups": 0}
+    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "unreadable": 0,
+             "clicks": 0, "groups": 0}
     about = None  # the About window's id and its rectangle on the screen
     focus = "reset"
     try:
@@ -152,9 +152,17 @@ def main():
             into = (time.monotonic() - model.phase) % 1.0
             time.sleep((0.5 - into) % 1.0)
             t = time.monotonic()
-            seen = desktop.faces()
-            want = model.faces(t)
             tally["checkpoints"] += 1
+            try:
+                seen = desktop.faces()
+            except Exception as error:  # said, with what became of the program
+                tally["unreadable"] += 1
+                state = ("runs" if desktop.program.running()
+                         else f"ended, status {desktop.program.exit_status()}")
+                print(f"faces not to be read at {t - model.phase:.3f} s ({error}); the "
+                      f"program {state}", flush=True)
+                return
+            want = model.faces(t)
             if seen != want:
                 tally["mismatches"] += 1
                 print(f"mismatch at {t - model.phase:.3f} s: faces {seen}, model {want}",
@@ -230,7 +238,7 @@ def main():
         lost = max(0, tally["groups"] - heard)
         print(f"soak_seed {args.seed}")
         print(f"soak_minutes {args.minutes:g}")
-        for name in ("actions", "stalls", "checkpoints", "mismatches"):
+        for name in ("actions", "stalls", "checkpoints", "mismatches", "unreadable"):
             print(f"soak_{name} {tally[name]}")
         print(f"soak_presses_that_click {tally['clicks']}")
         print(f"soak_clicks_expected_at_least {tally['groups']}")
@@ -242,7 +250,8 @@ def main():
         print(f"soak_exit_status {status}")
         if output:
             print("the program said:\n" + output, file=sys.stderr)
-        return 1 if (tally["mismatches"] or lost or reports or crashed) else 0
+        return 1 if (tally["mismatches"] or tally["unreadable"] or lost or reports
+                     or crashed) else 0
     finally:
         desktop.close()
         sink.close()

@@ -48,7 +48,9 @@ def point(name, dpi=96):
 
 def seconds(text):
     """A face's text as a count of seconds."""
-    minutes, secs = text.split(":")
+    minutes, colon, secs = text.partition(":")
+    if not colon:
+        raise ValueError(f"not a face's text: {text!r}")
     return int(minutes) * 60 + int(secs)
 
 
