@@ -222,8 +222,11 @@ Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
             }
             *stampOffset_ += static_cast<std::uint32_t>(age);
         } else if (std::chrono::milliseconds(age) > clock_->Now() - started_) {
+            // Older than the program: the window system's clock was set back, or a clock
+            // read is not the stamps' after all. Either way, readings are done with.
             stampOffset_ = ours - *stamp;
-            reading_.reset();  // of a clock that has been set back since
+            if (reading_) readingsRefuted_ = true;
+            reading_.reset();
         }
     }
     return MadeAt(stamp, ours - stampOffset_.value_or(0));

@@ -97,8 +97,9 @@ class Timeline {
     // `answered`. Placed at the middle of that round trip, a reading is out by at most half
     // of it: the one with the shortest round trip of the last kReadingsKept is the one used.
     // A stamp ahead of the reading by more than that (and kReadingSlack, for the cut to
-    // milliseconds and the drift of another machine's clock) shows that the clock read is
-    // not the one the stamps are on: readings are ignored from then on.
+    // milliseconds and the drift of another machine's clock), or older than the timeline by
+    // it, shows that the clock read is not the one the stamps are on: readings are ignored
+    // from then on.
     void ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered);
     static constexpr std::chrono::seconds kReadingsKept{60};
     static constexpr std::chrono::milliseconds kReadingSlack{5};

@@ -473,10 +473,10 @@ TEST(Timeline, AWindowSystemClockSetBackIsLearntAfresh) {
 // A clock the program reads itself, which the window system's stamps are taken to be on (a
 // Wayland compositor's presentation clock): a reading dates even the first press the
 // program sees, made in a stall. A stamp ahead of a reading by more than the reading can
-// be out says they are not on that clock after all; readings are no longer used, and the
-// stamps date presses as they would without them.
+// be out, or older than the program by it, says they are not on that clock after all;
+// readings are no longer used, and the stamps date presses as they would without them.
 TEST(Timeline, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
-    for (const std::chrono::milliseconds ahead : {0ms, 5000ms}) {
+    for (const std::chrono::milliseconds ahead : {0ms, 5000ms, -3600000ms}) {
         SCOPED_TRACE("stamps " + std::to_string(ahead.count()) + " ms ahead of the clock read");
         ManualClock clock;
         Timeline timeline{clock};
@@ -492,7 +492,7 @@ TEST(Timeline, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
         if (ahead == 0ms) {
             EXPECT_EQ(dated, first);
         } else {
-            EXPECT_EQ(dated, clock.Now()) << "a stamp from the future is dated when it is read";
+            EXPECT_EQ(dated, clock.Now()) << "a stamp it gainsays is dated when it is read";
         }
         // A press read at once, then presses read 300 ms late, each after a reading.
         clock.Advance(2s);
