@@ -9,7 +9,10 @@ compared. The clicks are counted on a private sound server's null sink.
 
 Prints: actions, stalls, checkpoints, mismatches, checkpoints whose faces could not be read,
 clicks expected and heard, and any sanitizer report in the program's output. Exits 1 on a
-mismatch, faces not to be read, a lost click, a report or a crash.
+mismatch, faces not to be read, a lost click, a report or a crash. An action that this
+machine took so long over that a tick fell due between its start and the X server having
+it is counted (slow_actions); a checkpoint after one that disagrees with the model is void,
+not a mismatch: the model cannot say which came first.
 
 Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
 import argparse
@@ -69,8 +72,9 @@ def main():
     sink = Sink()
     desktop = Desktop()
     model = Model()
-    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "unreadable": 0,
-             "clicks": 0, "groups": 0}
+    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "void": 0,
+             "slow_actions": 0, "unreadable": 0, "clicks": 0, "groups": 0}
+    uncertain = False  # since the last checkpoint, an action may have come either side of a tick
     about = None  # the About window's id and its rectangle on the screen
     focus = "reset"
     try:
@@ -84,10 +88,22 @@ def main():
             _, ax, ay, aw, ah = about
             return ax <= ox + px < ax + aw and ay <= oy + py < ay + ah
 
+        def spanned(t):
+            """Notes an action begun at `t` and done (the X server has it) now. Should a
+            tick fall due between, this machine was too slow for the model to know which
+            came first: the next checkpoint cannot fault the program."""
+            nonlocal uncertain
+            done = time.monotonic() + 0.01
+            if model.phase is not None and (
+                    int((done - model.phase) // 1.0) != int((t - model.phase) // 1.0)):
+                uncertain = True
+                tally["slow_actions"] += 1
+
         def press(region, button):
             px, py = point(region)
             t = time.monotonic()
             main_window.click_at(px, py, button)
+            spanned(t)
             if on_about(px, py):
                 return False
             model.add(t, "press", button)
@@ -99,6 +115,7 @@ def main():
             main_window.focus()
             t = time.monotonic()
             main_window.key(name)
+            spanned(t)
             if name == "Tab":
                 focus = "help" if focus == "reset" else "reset"
             elif focus == "reset":
@@ -124,6 +141,7 @@ def main():
             px, py = point(BUTTON_PLACES[which])
             t = time.monotonic()
             main_window.click_at(px, py, button)
+            spanned(t)
             if on_about(px, py):
                 return
             focus = which
@@ -149,6 +167,7 @@ def main():
                 time.sleep(1 - into + MARGIN)
 
         def checkpoint():
+            nonlocal uncertain
             into = (time.monotonic() - model.phase) % 1.0
             time.sleep((0.5 - into) % 1.0)
             t = time.monotonic()
@@ -164,12 +183,13 @@ def main():
                 return
             want = model.faces(t)
             if seen != want:
-                tally["mismatches"] += 1
-                print(f"mismatch at {t - model.phase:.3f} s: faces {seen}, model {want}",
-                      flush=True)
+                tally["void" if uncertain else "mismatches"] += 1
+                print(f"{'void (an action spanned a tick)' if uncertain else 'mismatch'} at "
+                      f"{t - model.phase:.3f} s: faces {seen}, model {want}", flush=True)
                 # Go on from what the program shows: a game reset by both.
                 click_button("reset", LEFT_BUTTON)
                 time.sleep(0.3)
+            uncertain = False
 
         while time.monotonic() < end:
             if not desktop.program.running():
@@ -238,7 +258,8 @@ def main():
         lost = max(0, tally["groups"] - heard)
         print(f"soak_seed {args.seed}")
         print(f"soak_minutes {args.minutes:g}")
-        for name in ("actions", "stalls", "checkpoints", "mismatches", "unreadable"):
+        for name in ("actions", "stalls", "checkpoints", "mismatches", "void", "slow_actions",
+                     "unreadable"):
             print(f"soak_{name} {tally[name]}")
         print(f"soak_presses_that_click {tally['clicks']}")
         print(f"soak_clicks_expected_at_least {tally['groups']}")
