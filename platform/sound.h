@@ -32,6 +32,12 @@ inline constexpr std::uint32_t SND_MEMORY = 0x0004;     // the argument is an im
 // output the sound is dropped silently, and the next call tries the output afresh.
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
+// Whether sounds are expected soon. Where a new audio stream is slow to start (a PipeWire
+// graph), the output is kept open and running meanwhile, at some cost in wake-ups; when
+// they are no longer expected it is let go once the last sound has played. Elsewhere this
+// does nothing.
+void KeepSoundReady(bool ready);
+
 }  // namespace platform
 
 #pragma pop_macro("sndPlaySound")

@@ -10,7 +10,8 @@ packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-waylan
           libxcb1-dev libwayland-dev wayland-protocols fonts-liberation"
 case "${1:-run}" in
 test | bench)
-    packages="$packages libgtest-dev pulseaudio pulseaudio-utils dbus-daemon
+    packages="$packages libgtest-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse
+              wireplumber dbus-daemon
               desktop-file-utils appstream appstream-compose lintian flatpak-builder
               binutils-mingw-w64-x86-64 dpkg-dev
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
@@ -39,14 +40,21 @@ count=$(apt-get install -s --no-install-recommends $missing | grep -c '^Inst ' |
 megabytes=$(apt-get install -qq --print-uris --no-install-recommends $missing |
     awk '{ bytes += $3 } END { printf "%d", bytes / 1000000 + 0.5 }')
 echo "Installing$missing: $count packages in all, about $megabytes MB to download..."
-# On a desktop whose sound server is PipeWire, the tests' private PulseAudio must not become
-# the user's: its user units would take the PulseAudio socket at the next login.
+# The tests run a private PulseAudio and a private PipeWire; neither must become the user's.
+# Installed, the other's user units would take the desktop's sound at the next login.
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 pipewire_pulse=no
-dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed" &&
-    pipewire_pulse=yes
+installed pipewire-pulse && pipewire_pulse=yes
+pulseaudio=no
+installed pulseaudio && pulseaudio=yes
 # shellcheck disable=SC2086
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 if [ "$pipewire_pulse" = yes ] && echo "$missing" | grep -qw pulseaudio && command -v systemctl >/dev/null; then
     $sudo systemctl --global mask pulseaudio.service pulseaudio.socket >/dev/null 2>&1 || true
     echo "pulseaudio's user units are masked: PipeWire stays this desktop's sound server."
+fi
+if [ "$pulseaudio" = yes ] && echo "$missing" | grep -qw pipewire-pulse && command -v systemctl >/dev/null; then
+    $sudo systemctl --global mask pipewire-pulse.service pipewire-pulse.socket \
+        wireplumber.service >/dev/null 2>&1 || true
+    echo "PipeWire's sound units are masked: PulseAudio stays this desktop's sound server."
 fi

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #if defined(__linux__)
 #include <dlfcn.h>
+#include <sys/stat.h>
 #endif
 
 namespace platform {
@@ -24,17 +26,25 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The device buffer, 4 ms at 8 kHz. A device opens paused, and its thread may write one
-// buffer of silence before the click is queued and it is unpaused: with 128 samples that
-// made 1 or 2 clicks in 50 start 16 ms late (19 ms from the press, measured). A small buffer
-// also keeps the cut-off of a click that is still sounding short.
-constexpr Uint16 kDeviceSamples = 32;
-// How long the device stays open after SDL has taken the last of the sound: long enough
-// for its last buffer to play out, no longer. An open stream has silence written ahead on
-// the server, and a new click would wait behind it (22 ms at the median, measured); a
-// fresh stream starts it in 3 ms. So no stream stays open while no click sounds.
+// Clicks are converted once, as they are handed over, to the rate sound servers mix at:
+// resampled by the server instead, an 8 kHz click started some 4 ms later on PipeWire.
+constexpr int kRate = 48000;
+// The device buffer, 2.7 ms. A device held open runs all the time, and this is what a
+// click waits behind; on PipeWire the whole graph runs at this cycle while it is open (32,
+// 64, 128 and 256 samples put a click out in 1.7, 3.4, 6.6 and 12.3 ms at the median, at a
+// cost of some 375 wake-ups a second of the server at 128). A device opened for one click
+// opens paused, and its thread may write one buffer of silence before the click is queued
+// and it is unpaused: with 16 ms buffers that made 1 or 2 clicks in 50 start 16 ms late.
+constexpr Uint16 kDeviceSamples = 128;
+// While clicks are expected (a clock runs), the device is held open: on PipeWire a fresh
+// stream waits 15 to 22 ms for the graph to take it in, and on either server opening and
+// closing a stream per click costs SDL 2.26's PulseAudio driver some 350 to 700 bytes that
+// are never freed. Otherwise the device stays open after SDL has taken the last of the
+// sound only long enough for its last buffer to play out, so that nothing keeps waking up.
 constexpr auto kLinger = 40ms;
 constexpr auto kPoll = 20ms;
+// While a device is held open its loss is noticed this often.
+constexpr auto kHeldPoll = 250ms;
 // How long the end of the program waits for the worker to let go of the audio output.
 constexpr auto kPatienceAtExit = 250ms;
 
@@ -53,6 +63,19 @@ std::optional<Clip> Decode(std::span<const std::byte> image) {
     clip.pcm.assign(buffer, buffer + length);
     SDL_FreeWAV(buffer);
     if (clip.pcm.empty()) return std::nullopt;
+    if (clip.spec.freq != kRate) {
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, clip.spec.format, clip.spec.channels, clip.spec.freq,
+                              clip.spec.format, clip.spec.channels, kRate) < 0) {
+            return std::nullopt;
+        }
+        cvt.len = static_cast<int>(clip.pcm.size());
+        clip.pcm.resize(clip.pcm.size() * static_cast<std::size_t>(cvt.len_mult));
+        cvt.buf = clip.pcm.data();
+        if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+        clip.pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
+        clip.spec.freq = kRate;
+    }
     clip.spec.samples = kDeviceSamples;
     clip.spec.callback = nullptr;
     return clip;
@@ -79,6 +102,39 @@ void QuietenAlsa() {
 #else
 void QuietenAlsa() {}
 #endif
+
+// Which PipeWire server SDL's PipeWire driver reaches: its socket, by device and inode;
+// nothing while there is none. SDL 2.26's driver does not notice its server going away: its
+// device then goes on taking sound and plays nothing, for good. A socket that went, or was
+// made anew, says so.
+struct ServerSocket {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const ServerSocket&) const = default;
+};
+
+std::optional<ServerSocket> PipeWireSocket() {
+#if defined(__linux__)
+    // Where libpipewire looks: PIPEWIRE_REMOTE names the socket, an absolute path or a name
+    // in PipeWire's runtime directory.
+    const char* remote = SDL_getenv("PIPEWIRE_REMOTE");
+    std::string name = remote && *remote ? remote : "pipewire-0";
+    if (name.front() != '/') {
+        const char* dir = nullptr;
+        for (const char* variable : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR", "USERPROFILE"}) {
+            dir = SDL_getenv(variable);
+            if (dir && *dir) break;
+        }
+        if (!dir || !*dir) return std::nullopt;
+        name = std::string(dir) + "/" + name;
+    }
+    struct stat info{};
+    if (stat(name.c_str(), &info) != 0) return std::nullopt;
+    return ServerSocket{info.st_dev, info.st_ino};
+#else
+    return std::nullopt;
+#endif
+}
 
 bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
     return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
@@ -113,8 +169,23 @@ class Player {
             // at once anyway.
             if (pending_) ++counters_.dropped;
             pending_ = std::move(clip);
+            holdFailed_ = false;
             ++counters_.handed;
             if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_all();
+    }
+
+    // Whether clicks are expected soon. While they are, the worker keeps a device open.
+    void KeepReady(bool ready) {
+        {
+            std::lock_guard lock(mutex_);
+            if (ready_ == ready) return;
+            ready_ = ready;
+            if (!worker_.joinable()) {
+                if (!ready) return;
+                worker_ = std::thread([this] { Run(); });
+            }
         }
         wake_.notify_all();
     }
@@ -133,10 +204,15 @@ class Player {
     void Run() {
         std::unique_lock lock(mutex_);
         while (true) {
-            if (device_ == 0) {
-                wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
+            const auto due = [this] {
+                return stopping_ || pending_.has_value() || (Holding() && device_ == 0);
+            };
+            if (device_ == 0 && !Holding()) {
+                wake_.wait(lock, due);
+            } else if (!Holding()) {
+                wake_.wait_for(lock, kPoll, due);
             } else {
-                wake_.wait_for(lock, kPoll, [this] { return stopping_ || pending_.has_value(); });
+                wake_.wait_for(lock, kHeldPoll, due);
             }
             if (stopping_) break;
             if (pending_) {
@@ -150,11 +226,17 @@ class Player {
                 ++(played ? counters_.played : counters_.dropped);
                 idle_.notify_all();
             } else {
+                const bool hold = Holding();
                 lock.unlock();
-                Tend();
+                if (hold) {
+                    Hold();
+                } else {
+                    Tend();
+                }
                 lock.lock();
             }
             counters_.deviceOpen = device_ != 0;
+            counters_.driver = audioUp_ ? SDL_GetCurrentAudioDriver() : "";
         }
         lock.unlock();
         StartOver();
@@ -164,9 +246,13 @@ class Player {
         idle_.notify_all();
     }
 
+    // Whether the device is to stay open now. Called with the mutex held.
+    bool Holding() const { return ready_ && !holdFailed_; }
+
     // Runs on the worker only, as do all SDL audio calls below.
     bool Start(const Clip& clip) {
-        if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) StartOver();
+        heldFormat_ = clip.spec;
+        if (device_ != 0 && Lost()) StartOver();
         if (device_ != 0 && !SameFormat(deviceSpec_, clip.spec)) CloseDevice();
         if (device_ == 0 && !OpenDevice(clip.spec)) {
             StartOver();
@@ -184,10 +270,7 @@ class Player {
     }
 
     bool OpenDevice(const SDL_AudioSpec& spec) {
-        if (!audioUp_) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-            audioUp_ = true;
-        }
+        if (!audioUp_ && !StartAudio()) return false;
         SDL_AudioSpec obtained{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, &obtained, 0);
         if (device_ == 0) return false;
@@ -195,10 +278,59 @@ class Player {
         return true;
     }
 
+    // Whether the open device has lost its server.
+    bool Lost() const {
+        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return true;
+        return onPipeWire_ && PipeWireSocket() != pipeWireSocket_;
+    }
+
+    // Connects SDL to the audio output. On a PipeWire desktop SDL 2.26 would still choose
+    // its PulseAudio driver, through PipeWire's stand-in for that server, which loses some
+    // 700 bytes whenever a stream comes or goes and starts every new stream late: so
+    // PipeWire's own driver is tried first. A driver named in SDL_AUDIODRIVER is used as it
+    // is.
+    bool StartAudio() {
+        if (!SDL_getenv("SDL_AUDIODRIVER")) {
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+            const bool pipewire = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            // A PipeWire that serves no sound output (only video, say) is no audio output.
+            if (pipewire && SDL_GetNumAudioDevices(0) > 0) {
+                audioUp_ = true;
+                onPipeWire_ = true;
+                // Read after connecting: a server that came meanwhile is told by the next.
+                pipeWireSocket_ = PipeWireSocket();
+                return true;
+            }
+            if (pipewire) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        audioUp_ = true;
+        onPipeWire_ = std::strcmp(SDL_GetCurrentAudioDriver(), "pipewire") == 0;
+        pipeWireSocket_ = PipeWireSocket();
+        return true;
+    }
+
+    // Keeps a device open, playing silence, while clicks are expected.
+    void Hold() {
+        if (device_ != 0 && Lost()) StartOver();
+        if (device_ != 0) return;
+        // Before the first click there is no format to open for; after a failure, no output.
+        // The next click tries afresh, and holds again if it can.
+        if (heldFormat_.freq == 0 || !OpenDevice(heldFormat_)) {
+            StartOver();
+            std::lock_guard lock(mutex_);
+            holdFailed_ = true;
+            return;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        drainedSince_.reset();
+    }
+
     // Closes the device once its sound has run out and lingered, or once it was lost.
     void Tend() {
         if (device_ == 0) return;
-        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        if (Lost()) {
             StartOver();
             return;
         }
@@ -226,6 +358,7 @@ class Player {
         audioUp_ = false;
     }
 
+
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
@@ -233,13 +366,18 @@ class Player {
     bool stopping_ = false;
     bool finished_ = false;  // the worker has let go of the audio output and ends
     bool busy_ = false;      // the worker is starting a clip
+    bool ready_ = false;     // clicks are expected soon
+    bool holdFailed_ = false;  // the device could not be held open; until the next click
     PlayerCounters counters_;
     std::thread worker_;
 
     // Worker-only state.
     bool audioUp_ = false;
+    bool onPipeWire_ = false;  // the driver is SDL's PipeWire one...
+    std::optional<ServerSocket> pipeWireSocket_;  // ...and this is its server's socket
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec deviceSpec_{};
+    SDL_AudioSpec heldFormat_{};  // that of the last click, which a held device is opened for
     std::optional<steady_clock::time_point> drainedSince_;
 };
 
@@ -264,6 +402,8 @@ struct StopAtExit {
 } stopAtExit;
 
 }  // namespace
+
+void KeepSoundReady(bool ready) { ThePlayer().KeepReady(ready); }
 
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags) {
     if (!(flags & SND_MEMORY) || !(flags & SND_ASYNC)) return false;

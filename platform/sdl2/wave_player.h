@@ -5,6 +5,8 @@
 // benchmarks see what it did.
 #pragma once
 
+#include <string>
+
 #include "platform/sound.h"
 
 namespace platform::sdl2 {
@@ -14,6 +16,7 @@ struct PlayerCounters {
     unsigned long played = 0;   // images queued on an open device
     unsigned long dropped = 0;  // images that found no audio output
     bool deviceOpen = false;    // whether a device (an audio stream) is open now
+    std::string driver;         // SDL's audio driver in use, empty while none is
 };
 PlayerCounters PlayerStatus();
 

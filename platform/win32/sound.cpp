@@ -28,6 +28,9 @@ bool WholeWaveImage(std::span<const std::byte> image) {
 }
 }  // namespace
 
+// winmm starts a sound at once whenever it is asked: nothing to keep ready.
+void KeepSoundReady(bool) {}
+
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags) {
     if (!(flags & SND_MEMORY) || !(flags & SND_ASYNC) || !WholeWaveImage(image)) return false;
     // The flags have winmm's own values. Without SND_NOSTOP, a click still sounding is cut

@@ -158,25 +158,55 @@ TEST(Player, ReleasesItsStreamWhenTheClickHasEnded) {
     EXPECT_FALSE(AnyStreamOnTheServer());
 }
 
-// The audio server goes away, between presses and while a click sounds, and comes back:
-// presses meanwhile return promptly and silently, and the next press after it is back
-// is heard.
+// While a clock runs the next click is never far off: the stream stays open, and what is
+// played goes out on it. Once clicks are no longer expected it goes with the last one.
+TEST(Player, HoldsItsStreamWhileClicksAreExpected) {
+    platform::KeepSoundReady(true);
+    Click();
+    LetItSound();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(platform::sdl2::PlayerStatus().deviceOpen);
+    EXPECT_TRUE(AnyStreamOnTheServer());
+    if (const char* driver = std::getenv("TEMPOLINO_TEST_AUDIO_DRIVER")) {
+        EXPECT_EQ(platform::sdl2::PlayerStatus().driver, driver);
+    }
+
+    Recording rec;
+    Click();
+    platform::KeepSoundReady(false);
+    LetItSound();
+    const auto samples = rec.Stop();
+    EXPECT_EQ(Onsets(samples).size(), 1u);
+    EXPECT_GT(Peak(samples), 0.5);
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
+    EXPECT_FALSE(AnyStreamOnTheServer());
+}
+
+// The audio server goes away, between presses, while a click sounds and while the stream is
+// held open for the next one, and comes back: presses meanwhile return promptly and
+// silently, and the next press after it is back is heard.
 TEST(PlayClick, ComesBackAfterTheServerDoes) {
-    for (bool duringClick : {false, true}) {
-        SCOPED_TRACE(duringClick ? "killed during a click" : "killed between presses");
+    enum class When { BetweenPresses, DuringClick, WhileHeld };
+    for (When when : {When::BetweenPresses, When::DuringClick, When::WhileHeld}) {
+        SCOPED_TRACE(when == When::BetweenPresses ? "killed between presses"
+                     : when == When::DuringClick  ? "killed during a click"
+                                                  : "killed while the stream was held");
+        platform::KeepSoundReady(when == When::WhileHeld);
         Click();
-        if (!duringClick) LetItSound();
-        ASSERT_TRUE(testing_audio::PulseServer("stop"));
+        if (when != When::DuringClick) LetItSound();
+        ASSERT_TRUE(testing_audio::SoundServer("stop"));
         for (int i = 0; i < 3; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
         platform::sdl2::WaitForPlayerIdle();
 
-        ASSERT_TRUE(testing_audio::PulseServer("start"));
+        ASSERT_TRUE(testing_audio::SoundServer("start"));
         Recording rec;
         Click();
         LetItSound();
         const auto samples = rec.Stop();
         EXPECT_EQ(Onsets(samples).size(), 1u);
         EXPECT_GT(Peak(samples), 0.5);
+        platform::KeepSoundReady(false);
     }
 }
 

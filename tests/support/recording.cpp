@@ -81,8 +81,8 @@ std::vector<std::int16_t> Recording::Stop() {
     return samples;
 }
 
-bool PulseServer(const char* action) {
-    const char* script = std::getenv("TEMPOLINO_PULSE_SCRIPT");
+bool SoundServer(const char* action) {
+    const char* script = std::getenv("TEMPOLINO_SOUND_SERVER_SCRIPT");
     if (!script) return false;
     const pid_t pid = Spawn({script, action});
     return pid > 0 && Wait(pid) == 0;

@@ -29,7 +29,7 @@ class Recording {
 };
 
 // Runs the test server script (start or stop).
-bool PulseServer(const char* action);
+bool SoundServer(const char* action);
 
 // Indices where a sound sets in: a rise above half of full scale after at least
 // `quietMs` below a tenth of it (or at the start of the recording).

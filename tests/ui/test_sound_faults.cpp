@@ -95,7 +95,7 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
             platform::sdl2::WaitForPlayerIdle();
             QTest::qWait(300);
         }
-        QVERIFY(testing_audio::PulseServer("stop"));
+        QVERIFY(testing_audio::SoundServer("stop"));
 
         // Without a server: presses still switch and ticks still count.
         Press("righttime1", Qt::RightButton);
@@ -107,7 +107,7 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
         platform::sdl2::WaitForPlayerIdle();
 
-        QVERIFY(testing_audio::PulseServer("start"));
+        QVERIFY(testing_audio::SoundServer("start"));
         testing_audio::Recording recording;
         Press("righttime1", Qt::RightButton);
         platform::sdl2::WaitForPlayerIdle();

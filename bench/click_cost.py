@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""What the click costs the real program over a long game: its resident memory after 100
+and after 2,000 presses (each a click), and how often its threads wake up a second once
+the clocks are reset and it sits idle, beside the target of none.
+
+Presses go straight to the X server through XTEST, alternating the left and right buttons
+so that no two make a double click (and a clock runs all along).
+
+Usage: click_cost.py PROGRAM [PRESSES]   (DISPLAY a private X server; PULSE_SERVER a
+private sound server: PulseAudio, or PipeWire with pipewire-pulse)
+"""
+import glob
+import os
+import subprocess
+import sys
+import time
+
+from Xlib import X, display
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from window import XWindow, point  # noqa: E402
+
+MEMORY_TARGET_KB = 100
+SPACING = 0.015  # between presses: well apart for the program, a long game in a minute
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS")
+
+
+def wakeups(pid):
+    """Context switches of all the program's threads so far: each is a wake-up."""
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def main():
+    program = sys.argv[1]
+    presses = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    clock = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        d = display.Display()
+        window = XWindow.find(d, "Tempolino")
+        window.move_to(*point("Message"))
+        time.sleep(1)
+        button = 1
+        memory = {}
+        for n in range(1, presses + 1):
+            xtest.fake_input(d, X.ButtonPress, button)
+            xtest.fake_input(d, X.ButtonRelease, button)
+            d.sync()
+            button = 4 - button
+            time.sleep(SPACING)
+            if n in (100, presses):
+                time.sleep(1.0)  # the last click played out, its stream let go or held
+                memory[n] = resident_kb(clock.pid)
+        growth = memory[presses] - memory[100]
+        print(f"click_cost_resident_after_100_kb {memory[100]}")
+        print(f"click_cost_resident_after_{presses}_kb {memory[presses]}")
+        print(f"click_cost_resident_growth_kb {growth} (target <= {MEMORY_TARGET_KB})")
+
+        # Reset Clock: no clock runs, nothing is expected to sound.
+        window.move_to(*point("Command1"))
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+        window.move_to(*point("Message"))
+        d.sync()
+        time.sleep(3.0)
+        seconds = 10.0
+        before = wakeups(clock.pid)
+        time.sleep(seconds)
+        rate = (wakeups(clock.pid) - before) / seconds
+        print(f"click_cost_idle_wakeups_per_s {rate:.1f} (target 0)")
+    finally:
+        clock.terminate()
+        clock.wait()
+
+
+if __name__ == "__main__":
+    main()
