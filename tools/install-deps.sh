@@ -7,7 +7,7 @@
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libsdl2-dev
-          libxcb1-dev libwayland-dev wayland-protocols fonts-liberation"
+          libxcb1-dev libxcb-screensaver0-dev libwayland-dev wayland-protocols fonts-liberation"
 case "${1:-run}" in
 test | bench)
     packages="$packages libgtest-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse

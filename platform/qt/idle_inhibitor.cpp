@@ -54,10 +54,7 @@ void IdleInhibitor::SetInhibited(bool on) {
 void IdleInhibitor::Sync() {
     if (pending_) return;  // the answer comes back here
     // The bus is connected on first use, not at start-up.
-    if (noService_ || !QDBusConnection::sessionBus().isConnected()) {
-        if (fallback_) fallback_(wanted_);
-        return;
-    }
+    if (noService_ || !QDBusConnection::sessionBus().isConnected()) return;
     if (!wanted_ && held_) {
         Release(*held_);
         held_.reset();
@@ -103,7 +100,7 @@ void IdleInhibitor::Ask(const QDBusMessage& inhibit, Take take, bool fromPortal)
                     Sync();
                     return;
                 }
-                // Neither service here: the fallback, if any. Else the clocks may have been
+                // Neither service here: nothing more to ask. Else the clocks may have been
                 // reset meanwhile.
                 if (!held_) noService_ = true;
                 Sync();

@@ -7,7 +7,6 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -24,9 +23,8 @@ class IdleInhibitor : public QObject {
 
     // Asks the desktop to keep the screen on (true) or lets it blank again (false). Only a
     // change is passed on, and nothing waits for the bus. With no session bus or neither
-    // service, what is wanted goes to the fallback, if there is one; nothing is said.
+    // service, nothing is asked and nothing is said.
     void SetInhibited(bool on);
-    void SetFallback(std::function<void(bool)> fallback) { fallback_ = std::move(fallback); }
 
   private:
     // What the desktop handed back for the inhibition it holds: the portal's request, or
@@ -48,8 +46,7 @@ class IdleInhibitor : public QObject {
     QString reason_;
     bool wanted_ = false;
     bool noPortal_ = false;  // the portal did not answer once: the ScreenSaver service only
-    bool noService_ = false;  // nor did the ScreenSaver service: the fallback only
-    std::function<void(bool)> fallback_;
+    bool noService_ = false;  // nor did the ScreenSaver service: nothing to ask
     QDBusPendingCallWatcher* pending_ = nullptr;  // an Inhibit call on its way...
     Take take_ = nullptr;                         // ...and what its answer holds
     std::optional<Held> held_;

@@ -1,57 +1,84 @@
 // SPDX-License-Identifier: MIT
-// Keeping the screen awake on a Linux desktop, over D-Bus.
+// Keeping the screen awake on a Linux desktop, by every way the session offers at once: a
+// desktop's services may answer and still hold nothing (a portal whose backend failed
+// answers as if it held), so what the display server itself keeps is always asked too.
 #include <QPointer>
 
 #include "platform/forms.h"
 #include "platform/qt/idle_inhibitor.h"
 #include "platform/qt/widgets.h"
+#if TEMPOLINO_X11_SCREENSAVER
+#include "platform/qt/x11_screensaver.h"
+#endif
 #if TEMPOLINO_WAYLAND_IDLE
 #include "platform/qt/wayland_idle.h"
-#else
-namespace platform::qt {
-class WaylandIdleInhibitor : public QObject {};  // none in this build
-}  // namespace platform::qt
 #endif
 
 namespace platform {
 
 struct KeepAwake::Impl {
-    QPointer<qt::IdleInhibitor> inhibitor;
+    // The desktop portal, else the ScreenSaver service, on the session bus.
+    QPointer<qt::IdleInhibitor> desktop;
+#if TEMPOLINO_WAYLAND_IDLE
+    // The Wayland compositor's idle inhibitor on the form's surface.
     QPointer<qt::WaylandIdleInhibitor> wayland;
+#endif
+#if TEMPOLINO_X11_SCREENSAVER
+    // The X server's own screen saver and power management.
+    QPointer<qt::X11ScreenSaver> x11;
+#endif
     bool formClosed = false;
+
+    void Set(bool on) {
+        desktop->SetInhibited(on);
+#if TEMPOLINO_WAYLAND_IDLE
+        if (wayland) wayland->SetInhibited(on);
+#endif
+#if TEMPOLINO_X11_SCREENSAVER
+        if (x11) x11->SetSuspended(on);
+#endif
+    }
 };
 
 KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view reason)
     : impl_(std::make_unique<Impl>()) {
-    impl_->inhibitor = new qt::IdleInhibitor(
+    impl_->desktop = new qt::IdleInhibitor(
         QString::fromUtf8(application.data(), static_cast<qsizetype>(application.size())),
         QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())), nullptr);
 #if TEMPOLINO_WAYLAND_IDLE
-    // Where the desktop's services do not answer, a Wayland compositor may still take an
-    // inhibitor on the form's own surface.
     auto* wayland = new qt::WaylandIdleInhibitor(qt::WidgetOf(form));
     if (wayland->Offered()) {
         impl_->wayland = wayland;
-        impl_->inhibitor->SetFallback([wayland = impl_->wayland](bool on) {
-            if (wayland) wayland->SetInhibited(on);
-        });
     } else {
         delete wayland;
     }
 #endif
+#if TEMPOLINO_X11_SCREENSAVER
+    auto* x11 = new qt::X11ScreenSaver(nullptr);
+    if (x11->Offered()) {
+        impl_->x11 = x11;
+    } else {
+        delete x11;
+    }
+#endif
     form.AtClose([impl = impl_.get()] {
         impl->formClosed = true;
-        impl->inhibitor->SetInhibited(false);
+        impl->Set(false);
     });
 }
 
 KeepAwake::~KeepAwake() {
-    delete impl_->inhibitor;
+    delete impl_->desktop;
+#if TEMPOLINO_WAYLAND_IDLE
     delete impl_->wayland;
+#endif
+#if TEMPOLINO_X11_SCREENSAVER
+    delete impl_->x11;
+#endif
 }
 
 // A handler that was running when its form closed may still ask; a closed form keeps
 // nothing awake.
-void KeepAwake::Set(bool on) { impl_->inhibitor->SetInhibited(on && !impl_->formClosed); }
+void KeepAwake::Set(bool on) { impl_->Set(on && !impl_->formClosed); }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import time
 
 from window import AtspiFaces, Program, Stalls, XWindow, open_display, settled, wait_until
 
@@ -78,6 +79,40 @@ class Bus:
             import pyatspi  # noqa: F401
             cls._started = address
         return cls._started
+
+
+class ScreenSaverService:
+    """The freedesktop ScreenSaver service's stand-in on a session bus (screensaver.py), and
+    what it has been asked so far."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen([os.path.join(SUPPORT, "screensaver.py")], env=env,
+                                     stdout=subprocess.PIPE, text=True)
+        self.calls = []
+        os.set_blocking(self.proc.stdout.fileno(), False)
+        if "ready" not in self._read(30, until="ready"):
+            raise RuntimeError("the ScreenSaver stand-in did not start")
+
+    def _read(self, timeout, until=None):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            line = self.proc.stdout.readline()
+            if line:
+                self.calls.append(line.split()[0])
+                if until and line.startswith(until):
+                    break
+            else:
+                time.sleep(0.01)
+        return self.calls
+
+    def holds(self):
+        """Whether an inhibition is held now: the last call was Inhibit."""
+        calls = [c for c in self._read(0.5) if c in ("Inhibit", "UnInhibit")]
+        return bool(calls) and calls[-1] == "Inhibit"
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
 
 
 class Desktop(Stalls):

@@ -15,7 +15,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Sink  # noqa: E402
+from desktop import Bus, ScreenSaverService, Sink  # noqa: E402
 from compositor import Clock, Pointer, Sway  # noqa: E402
 from window import LEFT, MIDDLE, RIGHT, Checks, SwayWindow  # noqa: E402
 
@@ -29,6 +29,7 @@ def png_size(path):
 
 def main(program, shots):
     sink = Sink()
+    service = ScreenSaverService(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()))
     sway = Sway()
     pointer = Pointer(sway)
     # An X display named too, as on a desktop with XWayland: the program still runs natively.
@@ -50,15 +51,16 @@ def main(program, shots):
             check(f"button {button} on the {place}: the clock that runs", clock.running(), runs)
         check("a click heard for each press", sink.clicks() - heard, len(presses))
 
-        # No portal and no ScreenSaver service here: the compositor keeps the screen awake.
+        # The compositor keeps the screen awake, and the desktop's service is asked too.
         def inhibited():
             time.sleep(0.2)
-            return sway.window(title="Tempolino")["inhibit_idle"]
-        check("idle inhibited while a clock runs", inhibited(), True)
+            return sway.window(title="Tempolino")["inhibit_idle"], service.holds()
+        check("idle inhibited by sway and the service while a clock runs", inhibited(),
+              (True, True))
         press("Command1", LEFT)  # Reset Clock
-        check("and not after Reset", inhibited(), False)
+        check("and by neither after Reset", inhibited(), (False, False))
         press("Message", RIGHT)
-        check("and again once a clock runs", inhibited(), True)
+        check("and by both again once a clock runs", inhibited(), (True, True))
 
         # Stopped 0.3 s after a tick of the left clock; the left player presses 0.5 s into
         # the stop; the program comes back 2 s later. The seconds after the press are the
@@ -134,6 +136,7 @@ def main(program, shots):
         clock.close()
         sway.close()
         sink.close()
+        service.close()
     print(f"{check.failures} failures")
     return 1 if check.failures else 0
 

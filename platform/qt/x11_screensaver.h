@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Keeping an X server's own screen saver and display power management from blanking the
+// screen (the MIT-SCREEN-SAVER extension's suspend, as SDL does it): what holds on an X
+// session with no desktop services at all. The server lets go by itself should the program
+// end without a word.
+#pragma once
+
+#include <QObject>
+
+struct xcb_connection_t;
+
+namespace platform::qt {
+
+class X11ScreenSaver : public QObject {
+  public:
+    explicit X11ScreenSaver(QObject* parent);
+    ~X11ScreenSaver() override;
+
+    // Whether the program runs on an X server that can suspend its screen saver.
+    bool Offered() const { return connection_ != nullptr; }
+    // Only changes are sent; nothing waits for the server.
+    void SetSuspended(bool on);
+
+  private:
+    xcb_connection_t* connection_ = nullptr;
+    bool suspended_ = false;
+};
+
+}  // namespace platform::qt
