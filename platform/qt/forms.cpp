@@ -19,6 +19,7 @@
 #include "platform/qt/input.h"
 #include "platform/qt/push_button.h"
 #include "platform/qt/session.h"
+#include "platform/qt/window_system.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/widgets.h"
 #include "platform/timeline.h"
@@ -141,7 +142,8 @@ struct PictureBox::Impl {
     QPointer<QLabel> label;
 };
 struct Application::Impl {
-    explicit Impl(int& argc, char** argv) : app((qt::KeepOffAbsentSessionBus(), argc), argv) {}
+    explicit Impl(int& argc, char** argv)
+        : app((qt::KeepOffAbsentSessionBus(), qt::ChooseWindowSystem(argc, argv), argc), argv) {}
     QApplication app;
 };
 

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""A private Wayland desktop for driving the real program: sway, headless, with its own
-runtime directory and no XWayland, and a virtual pointer that presses as a mouse does.
+"""Private Wayland desktops for driving the real program: sway, headless, with its own
+runtime directory and no XWayland, and a virtual pointer that presses as a mouse does; and
+mutter (GNOME's compositor), headless, with its XWayland, pressed through its RemoteDesktop
+service.
 
 sway refuses to run as root: run as root, it is started as nobody, and the programs under
 test (run as the caller) reach its socket by its full path."""
@@ -253,3 +255,89 @@ class Pointer:
         done = self._sync()
         while self._event()[0] != done:
             pass
+
+
+class Mutter:
+    """GNOME's compositor, headless, with its own runtime directory and a virtual monitor of
+    1280 x 800, and its XWayland, as a GNOME session runs them; input through its own
+    RemoteDesktop service on the tests' session bus, as a remote desktop client sends it."""
+
+    def __init__(self):
+        from gi.repository import Gio
+        self.dir = tempfile.mkdtemp(prefix="tempolino-mutter-")
+        os.chmod(self.dir, 0o700)
+        bus = Bus.address()
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir,
+                   DBUS_SESSION_BUS_ADDRESS=bus)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        self.log = open(os.path.join(tempfile.gettempdir(),
+                                     os.path.basename(self.dir) + ".log"), "w+")
+        self.mutter = subprocess.Popen(
+            ["mutter", "--headless", "--wayland", "--wayland-display=wayland-tempolino",
+             "--virtual-monitor", "1280x800"], env=env, cwd=self.dir,
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        end = time.monotonic() + 60
+        self.session = None
+        while time.monotonic() < end and self.mutter.poll() is None:
+            self.log.seek(0)
+            public = [line.split("display ")[1].split(",")[0] for line in self.log
+                      if "Using public X11 display" in line]
+            auth = [n for n in os.listdir(self.dir) if n.startswith(".mutter-Xwaylandauth.")]
+            if public and auth and os.path.exists(os.path.join(self.dir, "wayland-tempolino")):
+                try:
+                    self.session = self._remote_desktop("CreateSession")[0]
+                    break
+                except Exception:  # its services are not on the bus yet
+                    pass
+            time.sleep(0.05)
+        if self.session is None:
+            self.log.seek(0)
+            said = self.log.read()[-2000:]
+            self.close()
+            raise RuntimeError("mutter did not offer a Wayland socket, an X display and its "
+                               "RemoteDesktop service within 60 s: " + said)
+        self._session("Start")
+        # What a program on this desktop sees: the compositor and its XWayland.
+        self.x_display = public[0]
+        self.env = {"XDG_RUNTIME_DIR": self.dir, "WAYLAND_DISPLAY": "wayland-tempolino",
+                    "DISPLAY": self.x_display, "XAUTHORITY": os.path.join(self.dir, auth[0]),
+                    "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME"}
+
+    def _call(self, path, interface, method, args=None):
+        reply = self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, interface, method,
+                                   args, None, 0, 5000, None)
+        return reply.unpack() if reply else None
+
+    def _remote_desktop(self, method):
+        return self._call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
+                          method)
+
+    def _session(self, method, args=None):
+        from gi.repository import GLib
+        return self._call(self.session, "org.gnome.Mutter.RemoteDesktop.Session", method,
+                          GLib.Variant(*args) if args else None)
+
+    def move_to(self, x, y):
+        """The pointer to (x, y) of the layout: to its corner, then as far as asked."""
+        self._session("NotifyPointerMotionRelative", ("(dd)", (-5000.0, -5000.0)))
+        self._session("NotifyPointerMotionRelative", ("(dd)", (float(x), float(y))))
+
+    def press(self, button):
+        for down in (True, False):
+            self._session("NotifyPointerButton", ("(ib)", (BUTTONS[button], down)))
+
+    def close(self):
+        if self.mutter.poll() is None:
+            self.mutter.terminate()
+            try:
+                self.mutter.wait(10)
+            except subprocess.TimeoutExpired:
+                self.mutter.kill()
+                self.mutter.wait()
+        self.log.close()
+        os.unlink(self.log.name)
+        shutil.rmtree(self.dir, ignore_errors=True)
