@@ -18,7 +18,7 @@ export XDG_RUNTIME_DIR="$work"
 pulse=tests/support/pulse_server.sh
 xserver=tests/support/x_server.sh
 export TEMPOLINO_X_DIR="$work/x"
-trap '$pulse stop >/dev/null 2>&1; $xserver stop >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap '$pulse stop >/dev/null 2>&1; XDG_RUNTIME_DIR="$work/pipewire" tests/support/pipewire_server.sh stop >/dev/null 2>&1; $xserver stop >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 build/bench/tick_accuracy --seconds "$seconds" 2>/dev/null
 build/bench/tick_accuracy --seconds "$seconds" --load 2>/dev/null
@@ -27,16 +27,32 @@ build/bench/tick_accuracy --seconds "$seconds" --block-ms 3500 2>/dev/null
 $pulse start
 PULSE_SERVER="unix:$work/pulse/native" PULSE_SINK=tempolino_test build/bench/press_path 2>/dev/null
 
-# The click heard after a real press, on a private X server.
+# The click heard after a real press, on a private X server, and what 2,000 of them cost:
+# through PulseAudio, then through PipeWire (where the program picks its driver itself).
 export QT_QPA_PLATFORM=xcb
 $xserver start
+echo "sound_server pulseaudio"
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
     SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     bench/click_latency.py build/tempolino 50
+DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
+    SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    bench/click_cost.py build/tempolino 2000
+$pulse stop
+echo "sound_server pipewire"
+(
+    export XDG_RUNTIME_DIR="$work/pipewire" PIPEWIRE_RUNTIME_DIR="$work/pipewire"
+    export PULSE_SERVER="unix:$work/pipewire/pulse/native"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/pipewire/bus/socket"
+    export DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")"
+    tests/support/pipewire_server.sh start
+    bench/click_latency.py build/tempolino 50
+    bench/click_cost.py build/tempolino 2000
+    tests/support/pipewire_server.sh stop
+)
 # The About window opened and closed a thousand times, on the same server.
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" SDL_AUDIODRIVER=dummy \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" build/bench/about_churn --cycles 1000
 $xserver stop
-$pulse stop
 
 bench/startup_footprint.sh build 5
