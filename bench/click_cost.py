@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """What the click costs the real program over a long game: its resident memory after 100
-and after 2,000 presses (each a click), and how often its threads wake up a second once
-the clocks are reset and it sits idle, beside the target of none.
+and after 2,000 presses (each a click), and how often its threads wake up a second while a
+clock runs, and once the clocks are reset and it sits idle, beside the target of none.
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
 so that no two make a double click (and a clock runs all along).
@@ -49,6 +49,13 @@ def wakeups(pid):
     return total
 
 
+def cpu_seconds(pid):
+    """The processor time the program has used so far, in its own threads."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def main():
     program = sys.argv[1]
     presses = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
@@ -73,6 +80,15 @@ def main():
         print(f"click_cost_resident_after_100_kb {memory[100]}")
         print(f"click_cost_resident_after_{presses}_kb {memory[presses]}")
         print(f"click_cost_resident_growth_kb {growth} (target <= {MEMORY_TARGET_KB})")
+
+        # A clock runs: the audio output is held open for the next click.
+        seconds = 5.0
+        before, cpu = wakeups(clock.pid), cpu_seconds(clock.pid)
+        time.sleep(seconds)
+        rate = (wakeups(clock.pid) - before) / seconds
+        share = (cpu_seconds(clock.pid) - cpu) / seconds * 100
+        print(f"click_cost_running_wakeups_per_s {rate:.1f}")
+        print(f"click_cost_running_cpu_percent {share:.2f}")
 
         # Reset Clock: no clock runs, nothing is expected to sound.
         window.move_to(*point("Command1"))

@@ -7,9 +7,8 @@ p95 of each beside the target.
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
 so that no two make a double click. A silent stream keeps the null sink running, so its
-monitor delivers samples without a break; parec reads them and each chunk is stamped as it
-arrives: on PulseAudio at 2 ms latency, a sample's time being its chunk's; on PipeWire at
-the graph's own cycle, the samples dated by the sink's clock (see Monitor).
+monitor delivers samples without a break; parec reads them at a few milliseconds' latency
+(see Monitor) and each chunk is stamped as it arrives.
 
 Usage: click_latency.py PROGRAM [PRESSES]   (DISPLAY is a private X server; PULSE_SERVER a
 private PulseAudio server with the null sink tempolino_test: PulseAudio, or PipeWire's pipewire-pulse, where
@@ -39,12 +38,12 @@ class Monitor:
     """Reads the sink's monitor and keeps, for each chunk, when it arrived and where it ends."""
 
     def __init__(self):
-        # On PipeWire at the graph's default cycle, 1024 samples (21 ms): a recorder asking
-        # for less would hold the whole graph at its shorter cycle while it runs, and every
-        # stream with it, flattering them. Its chunks then come every 21 ms, so the samples
-        # in them are dated by the sink's clock. On PulseAudio at 2 ms, as always.
-        self.by_clock = on_pipewire()
-        latency = 21 if self.by_clock else 2
+        # On PipeWire a recorder's latency becomes the whole graph's cycle whenever it is the
+        # shortest asked for, and every stream's with it. At 3 ms it is longer than the 2.7 ms
+        # the program's own stream asks for while a clock runs, so it changes nothing then;
+        # a stream opened for one click (the game's first press) it flatters, being started
+        # on a 3 ms cycle rather than the default 21 ms one. On PulseAudio at 2 ms.
+        latency = 3 if on_pipewire() else 2
         self.proc = subprocess.Popen(
             ["parec", f"--latency-msec={latency}", "--raw", "--format=s16le", "--channels=1",
              f"--rate={RATE}", "-d", "tempolino_test.monitor"],
@@ -66,12 +65,10 @@ class Monitor:
                 self.chunks.append((now, len(self.samples) // 2))
 
     def first_loud_after(self, t):
-        """When the first loud sample after time t left the server, or None."""
+        """When the chunk holding the first loud sample after time t arrived, or None."""
         with self.lock:
             chunks = list(self.chunks)
             samples = bytes(self.samples)
-        if self.by_clock:
-            return self.dated_by_clock(t, chunks, samples)
         start = 0
         for arrival, end in chunks:
             if arrival >= t:
@@ -84,20 +81,6 @@ class Monitor:
                 if loud(samples, i):
                     return arrival
             start = end
-        return None
-
-    @staticmethod
-    def dated_by_clock(t, chunks, samples):
-        """A chunk arrives some time after its last sample was made, and the samples are made
-        at the sink's steady rate: so the promptest chunk of the seconds around t dates them
-        all, each by its distance from that chunk's end."""
-        near = [(arrival, end) for arrival, end in chunks if t - 2.0 <= arrival <= t + 0.5]
-        if not near:
-            return None
-        origin = min(arrival - end / RATE for arrival, end in near)
-        for i in range(max(0, int((t - origin) * RATE)), len(samples) // 2):
-            if loud(samples, i):
-                return origin + i / RATE
         return None
 
     def stop(self):

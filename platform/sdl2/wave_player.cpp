@@ -358,7 +358,6 @@ class Player {
         audioUp_ = false;
     }
 
-
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
