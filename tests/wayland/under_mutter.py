@@ -67,18 +67,15 @@ def on_xwayland(mutter, program):
 
         faces = AtspiFaces(clock.pid)
         ox, oy = window.origin()
-        px, py = point("LeftTime1")
-        mutter.move_to(ox + px, oy + py)
-        time.sleep(0.3)
-        mutter.press(RIGHT)  # the right player moved: the left clock runs
-        time.sleep(1.5)
-        check("a press through mutter: the clock that runs", running_side(faces), "left")
-        px, py = point("righttime1")
-        mutter.move_to(ox + px, oy + py)
-        time.sleep(0.3)
-        mutter.press(LEFT)  # the left player moved: the right clock runs
-        time.sleep(1.5)
-        check("and the next press switches it", running_side(faces), "right")
+        # The right player moved: the left clock runs; then the left player: the right one.
+        for place, button, runs in (("LeftTime1", RIGHT, "left"), ("righttime1", LEFT, "right")):
+            px, py = point(place)
+            mutter.move_to(ox + px, oy + py)
+            time.sleep(0.3)
+            mutter.press(button)
+            time.sleep(1.5)
+            check(f"button {button} on {place} through mutter: the clock that runs",
+                  running_side(faces), runs)
 
         window.close()
         check("closed by the window manager: its exit status, and nothing printed",
