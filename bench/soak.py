@@ -78,7 +78,12 @@ def main():
     about = None  # the About window's id and its rectangle on the screen
     focus = "reset"
     try:
-        desktop.start(args.program, extra_env=sink.env)
+        # A sanitizer build reports what third-party libraries keep to the end, as in the
+        # tests: the same suppressions, unless the caller chose others.
+        lsan = os.environ.get("LSAN_OPTIONS") or (
+            "suppressions=" + os.path.join(HERE, "..", "tests", "sanitizers", "lsan.supp") +
+            ":print_suppressions=0")
+        desktop.start(args.program, extra_env=dict(sink.env, LSAN_OPTIONS=lsan))
         main_window = desktop.window
         ox, oy = main_window.origin()
 
