@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from the build tree and checks what it holds and depends on.
-# Usage: check_debian_package.sh BUILD_DIR
+# Usage: check_debian_package.sh BUILD_DIR VERSION
 set -eu
-build=$1
+build=$1 version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -11,13 +11,16 @@ deb=$(ls "$out"/tempolino_*.deb)
 fail() { echo "$*" >&2; exit 1; }
 
 [ "$(dpkg-deb -f "$deb" Package)" = tempolino ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.0 ] || fail "version: $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation qt6-wayland libqt6dbus6; do
+# The Qt whose private API it was built against, exactly.
+qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation qt6-wayland libqt6dbus6 "$qt_abi"; do
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/tempolino ./usr/share/applications/org.tempolino.tempolino.desktop \
+         ./usr/share/doc/tempolino/changelog.gz ./usr/share/doc/tempolino/changelog.Debian.gz \
          ./usr/share/metainfo/org.tempolino.tempolino.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/org.tempolino.tempolino.svg; do
     echo "$contents" | grep -qx "$f" || fail "package lacks $f"

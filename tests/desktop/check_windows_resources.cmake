@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Compiles the generated Windows resource script with the MinGW resource compiler, reads the
 # compiled resources back, and checks the icon and the version information in them.
-# Called with -DWINDRES=... -DRC=... -DMANIFEST=... -DWORK=...
+# Called with -DWINDRES=... -DRC=... -DMANIFEST=... -DWORK=... -DWINDOWS_VERSION=1.0.5
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${WINDRES}" --preprocessor=cpp -i "${RC}" -O res -o "${WORK}/tempolino.res"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -13,14 +13,15 @@ execute_process(COMMAND "${WINDRES}" -i "${WORK}/tempolino.res" -O rc
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "windres could not read back the compiled resources")
 endif()
+string(REPLACE "." ", " fields "${WINDOWS_VERSION}")
 set(expected
     "101 \"WAVE\" MOVEABLE PURE DISCARDABLE"
     "1 24 /\\* RT_MANIFEST \\*/"
     "1 3 /\\* RT_ICON \\*/"
     "1 14 /\\* RT_GROUP_ICON \\*/"
     "LANGUAGE 9, 1"
-    "FILEVERSION 1, 0, 0, 0"
-    "PRODUCTVERSION 1, 0, 0, 0"
+    "FILEVERSION ${fields}, 0"
+    "PRODUCTVERSION ${fields}, 0"
     "BLOCK \"040904b0\""
     "VALUE \"FileVersion\", \"1.00\""
     "VALUE \"ProductVersion\", \"1.00\""
@@ -46,4 +47,4 @@ foreach(os 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a
         message(FATAL_ERROR "the manifest lacks supportedOS ${os}")
     endif()
 endforeach()
-message(STATUS "Windows resources: icon and version 1.0.0.0 (1.00), en-US, Tempolino, Windows 7 to 11")
+message(STATUS "Windows resources: icon and version ${WINDOWS_VERSION}.0 (1.00), en-US, Tempolino, Windows 7 to 11")

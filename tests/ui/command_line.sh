@@ -1,0 +1,53 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The program's command line, run as a shell runs it, with no display to open a window on:
+# what each answers on standard output and error, and the status it ends with.
+# Usage: command_line.sh PROGRAM VERSION [RUNNER]   (RUNNER: the Windows build's wine_run.sh)
+set -u
+program=$1 version=$2 runner=${3:-}
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+try="; try 'tempolino --help'"
+# Qt's own options go through to Qt; on Windows there is no Qt to take them.
+if [ -z "$runner" ]; then
+    toolkit="-platform offscreen --version|0|tempolino $version|"
+else
+    toolkit="-platform offscreen --version|2||tempolino: unknown option '-platform'$try"
+fi
+failures=0
+# arguments | status | standard output, first line | standard error
+while IFS='|' read -r arguments status output error; do
+    # shellcheck disable=SC2086  # the arguments are words
+    timeout 60 $runner "$program" $arguments >"$work/out" 2>"$work/err"
+    got="$?|$(tr -d '\r' <"$work/out" | head -n 1)|$(tr -d '\r' <"$work/err")"
+    if [ "$got" = "$status|$output|$error" ]; then
+        echo "ok: tempolino $arguments"
+    else
+        echo "FAIL: tempolino $arguments: got '$got', wanted '$status|$output|$error'"
+        failures=$((failures + 1))
+    fi
+done <<EOF_TABLE
+--version|0|tempolino $version|
+-V|0|tempolino $version|
+--help|0|Usage: tempolino [OPTION]...|
+-h --bogus|0|Usage: tempolino [OPTION]...|
+--bogus|2||tempolino: unknown option '--bogus'$try
+--version=2|2||tempolino: unknown option '--version=2'$try
+game.pgn|2||tempolino: unexpected argument 'game.pgn'$try
+$toolkit
+EOF_TABLE
+# And the clock opens with them, ending as it does at the session's end.
+if [ -z "$runner" ]; then
+    timeout --preserve-status -s TERM 3 "$program" -platform offscreen -reverse -style=fusion \
+        -qwindowtitle Clock >/dev/null 2>&1
+    got=$?
+    if [ "$got" = 0 ]; then
+        echo "ok: the clock opened with Qt's options and ended with status 0"
+    else
+        echo "FAIL: the clock with Qt's options ended with status $got"
+        failures=$((failures + 1))
+    fi
+fi
+echo "$failures failures"
+[ "$failures" = 0 ]
