@@ -48,7 +48,9 @@ if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../.git)
     tempolino_git(head_commit rev-parse --short=7 HEAD)
     # A commit or checkout configures again, so the version follows HEAD.
     tempolino_git(head_file rev-parse --path-format=absolute --git-path HEAD)
-    tempolino_git(head_ref symbolic-ref -q HEAD)
+    # On a branch, its ref file moves with each commit; a detached HEAD is its own file.
+    execute_process(COMMAND ${GIT_EXECUTABLE} symbolic-ref -q HEAD WORKING_DIRECTORY ${source}
+                    OUTPUT_VARIABLE head_ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     set_property(DIRECTORY ${source} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_file})
     if(head_ref)
         tempolino_git(ref_file rev-parse --path-format=absolute --git-path ${head_ref})

@@ -18,6 +18,8 @@ DEB)
     # A root install leaves a root-owned manifest here, which cpack run by the user could not
     # write over; the directory is the user's, so the file can go.
     rm -f build-run/install_manifest.txt
+    # One package in packages/, this one: the README's apt-get command installs what is there.
+    rm -f packages/tempolino_*.deb
     (cd build-run && cpack -G DEB -B "$PWD/../packages" >/dev/null)
     ls "$PWD"/packages/tempolino_*.deb
     ;;
@@ -25,6 +27,7 @@ ZIP)
     ./tools/install-deps.sh windows
     cmake --preset windows-run >/dev/null
     cmake --build --preset windows-run --parallel "$(nproc)" >/dev/null
+    rm -f packages/tempolino-*.zip
     (cd build-windows-run && cpack -G ZIP -B "$PWD/../packages" >/dev/null)
     ls "$PWD"/packages/tempolino-*.zip
     ;;
