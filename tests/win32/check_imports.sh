@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The program still starts on Windows 7 SP1: everything it imports is in the list of
-# functions checked to be there.
+# functions checked to be there. And it says it is aware of Terminal Server.
 # Usage: check_imports.sh OBJDUMP PROGRAM.EXE LIST
 set -eu
 objdump=$1
@@ -19,3 +19,10 @@ if [ -n "$unknown" ]; then
     exit 1
 fi
 echo "ok: every import is on Windows 7"
+# IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE
+flags=$("$objdump" -p "$exe" | awk '$1 == "DllCharacteristics" { print $2 }')
+if [ $((0x$flags & 0x8000)) = 0 ]; then
+    echo "FAIL: not terminal-server aware (DllCharacteristics $flags)"
+    exit 1
+fi
+echo "ok: terminal-server aware (DllCharacteristics $flags)"

@@ -18,6 +18,8 @@ uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 key="HKCU\\$uninstall\\Tempolino"
 cmake --build "$build" --target installer msi >/dev/null || { echo "FAIL: building them"; exit 1; }
 echo "installer: $(basename "$build"/tempolino-*-setup.exe), MSI: $(basename "$build"/tempolino-*.msi)"
+check "the installer says it is DPI aware" \
+    "$(grep -ac 'dpiAware[^>]*>true</dpiAware>' "$build"/tempolino-*-setup.exe)" 1
 
 setup() {  # the per-user installer of version $1
     [ -f "$work/setup-$1.exe" ] ||
