@@ -11,9 +11,9 @@ void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown do
                         [handler, down] { handler(down.button, down.shift, down.x, down.y); });
 }
 
-void StopForm(const Form* form, const std::vector<std::function<void()>>& atClose) {
+void StopForm(const Form* form, AtCloseRegistry& atClose) {
     TheTimeline().Forget(form);
-    for (const auto& stop : atClose) stop();
+    atClose.ForEach([](const std::function<void()>& stop) { stop(); });
 }
 
 WakeUp::~WakeUp() { TheTimeline().OnScheduleChanged({}); }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The half of a backend that is the same on every toolkit, written once: a mouse-down
-// answered in its place among the ticks, what a form's closing stops, and the loop's
-// wake-up for the timeline. What each backend must provide is in README.md.
+// What only backends see, and the half of a backend that is the same on every toolkit,
+// written once: a mouse-down answered in its place among the ticks, what a form's closing
+// stops, the loop's wake-up for the timeline, and the rule of keeping the screen awake.
+// What each backend must provide is in README.md.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
+#include <string_view>
 
 #include "platform/forms.h"
+#include "platform/registry.h"
 #include "platform/timeline.h"
 
 namespace platform {
@@ -27,9 +30,58 @@ struct MouseDown {
 void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown down,
                      const MouseDownHandler& handler);
 
+// How DoEvents processes the toolkit's events, and how the input the window system holds
+// is taken in (events.h).
+void SetDoEvents(std::function<void()> processWaitingEvents);
+void SetTakeInWaitingInput(std::function<void()> takeIn);
+
+// What a form's closing stops: the platform's own objects in it. Each backend's form keeps
+// them; the entry takes its handler out again when its holder goes.
+using AtCloseRegistry = Registry<std::function<void()>>;
+[[nodiscard]] AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop);
+
 // A form has closed: its input still waiting and its ticks are dropped, and the
 // platform's own objects in it (`atClose`) stop.
-void StopForm(const Form* form, const std::vector<std::function<void()>>& atClose);
+void StopForm(const Form* form, AtCloseRegistry& atClose);
+
+// The ways a backend has of keeping the screen awake, held and let go all together. Hold
+// is called only with a change.
+class AwakeWays {
+  public:
+    virtual ~AwakeWays() = default;
+    virtual void Hold(bool hold) = 0;
+};
+// The backend's ways for `form`, made with the form's KeepAwake.
+std::unique_ptr<AwakeWays> MakeAwakeWays(Form& form, std::string_view application,
+                                         std::string_view reason);
+
+// Keeping the screen awake, the same on every backend: only a change reaches the ways, and
+// nothing is held once the form has closed (a handler that was running as it closed may
+// still ask). Let go when it goes.
+class AwakeRule {
+  public:
+    explicit AwakeRule(std::unique_ptr<AwakeWays> ways) : ways_(std::move(ways)) {}
+    ~AwakeRule() { Hold(false); }
+    AwakeRule(const AwakeRule&) = delete;
+    AwakeRule& operator=(const AwakeRule&) = delete;
+
+    void Set(bool on) { Hold(on && !formClosed_); }
+    void FormClosed() {
+        formClosed_ = true;
+        Hold(false);
+    }
+
+  private:
+    void Hold(bool hold) {
+        if (hold == held_) return;
+        held_ = hold;
+        ways_->Hold(hold);
+    }
+
+    std::unique_ptr<AwakeWays> ways_;
+    bool formClosed_ = false;
+    bool held_ = false;
+};
 
 // The loop's wake-up for the timeline's next catch-up. The backend gives it the toolkit's
 // timer (Set); it is armed only when the timeline's schedule changes, and nothing is armed

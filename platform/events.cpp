@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/events.h"
 
+#include "platform/backend.h"
+
 #include <utility>
 
 namespace platform {

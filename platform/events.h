@@ -2,8 +2,6 @@
 // The event loop as the program's handlers see it.
 #pragma once
 
-#include <functional>
-
 namespace platform {
 
 // Runs every window event that is waiting (ticks, repaints, input), then returns. Input and
@@ -15,10 +13,5 @@ void DoEvents();
 // program, so that input made before now is answered before the ticks due after it. Where
 // the backend has no such way, DoEvents alone.
 void TakeInWaitingInput();
-
-// For the backend: how DoEvents processes the toolkit's events, and how the input the
-// window system holds is taken in.
-void SetDoEvents(std::function<void()> processWaitingEvents);
-void SetTakeInWaitingInput(std::function<void()> takeIn);
 
 }  // namespace platform

@@ -76,9 +76,6 @@ class Form {
     // the form opens.
     void TabOrder(std::initializer_list<const CommandButton*> buttons);
 
-    // For the platform's own objects in the form, which must stop when it closes.
-    void AtClose(std::function<void()> stop);
-
     struct Impl;  // the backend's
 
   private:

@@ -53,7 +53,7 @@ class FormWindow final : public QWidget {
     explicit FormWindow(const Form& form) : form_(form) {}
 
     MouseDownHandler mouseDown;
-    std::vector<std::function<void()>> atClose;
+    AtCloseRegistry atClose;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override { Down(event); }
@@ -195,7 +195,6 @@ void Form::TabOrder(std::initializer_list<const CommandButton*> buttons) {
     if (buttons.size() > 0) (*buttons.begin())->impl().button->setFocus();
 }
 
-void Form::AtClose(std::function<void()> stop) { impl_->window->atClose.push_back(std::move(stop)); }
 
 // --- Label -----------------------------------------------------------------------------
 
@@ -283,9 +282,13 @@ int Application::Run() {
 // --- the form's window, for the rest of the backend and for tests ----------------------
 
 struct BackendAccess {
-    static QWidget* WindowOf(const Form& form) { return form.impl().window; }
+    static FormWindow* WindowOf(const Form& form) { return form.impl().window; }
 };
 
 QWidget* qt::WidgetOf(const Form& form) { return BackendAccess::WindowOf(form); }
+
+AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop) {
+    return BackendAccess::WindowOf(form)->atClose.Add(std::move(stop));
+}
 
 }  // namespace platform

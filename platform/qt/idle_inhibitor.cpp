@@ -43,10 +43,9 @@ IdleInhibitor::~IdleInhibitor() {
     Sync();
 }
 
+// Called only with a change (AwakeRule), so a desktop without either service costs one
+// failed call per game rather than one per press.
 void IdleInhibitor::SetInhibited(bool on) {
-    // Only a change is passed on, so a desktop without either service costs one failed call
-    // per game rather than one per press.
-    if (on == wanted_) return;
     wanted_ = on;
     Sync();
 }

@@ -21,9 +21,9 @@ class IdleInhibitor : public QObject {
     IdleInhibitor(QString application, QString reason, QObject* parent);
     ~IdleInhibitor() override;
 
-    // Asks the desktop to keep the screen on (true) or lets it blank again (false). Only a
-    // change is passed on, and nothing waits for the bus. With no session bus or neither
-    // service, nothing is asked and nothing is said.
+    // Asks the desktop to keep the screen on (true) or lets it blank again (false); nothing
+    // waits for the bus. An answer that comes after the screen was let go is let go at once.
+    // With no session bus or neither service, nothing is asked and nothing is said.
     void SetInhibited(bool on);
 
   private:

@@ -57,7 +57,6 @@ WaylandIdleInhibitor::~WaylandIdleInhibitor() {
 }
 
 void WaylandIdleInhibitor::SetInhibited(bool on) {
-    if (on == wanted_) return;
     wanted_ = on;
     Sync();
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <qpa/qplatformnativeinterface.h>
 
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/timeline.h"
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/timeline.h"
 

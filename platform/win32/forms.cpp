@@ -6,9 +6,9 @@
 #include <commctrl.h>
 
 #include <cmath>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -60,10 +60,14 @@ void SetName(HWND window, std::string_view name) {
 }
 
 // A window's properties go before the window does; its name's atom with them.
-void DestroyNamed(HWND window) {
+void ForgetName(HWND window) {
     if (const HANDLE atom = RemovePropW(window, kNameProperty)) {
         GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
     }
+}
+
+void DestroyNamed(HWND window) {
+    ForgetName(window);
     DestroyWindow(window);
 }
 
@@ -93,24 +97,37 @@ struct Form::Impl {
     SIZE dpi{96, 96};
     bool open = false;
     MouseDownHandler mouseDown;
-    std::vector<std::function<void()>> atClose;
-    std::map<int, std::function<void()>*> clicks;  // by control id
-    // Each control with its twips and font, to lay it out again at another DPI.
+    AtCloseRegistry atClose;
+    // Each control with its twips and font, to lay it out again at another DPI, and what
+    // its messages reach: in the form while the control is there.
     struct Placed {
         HWND control;
+        int id;
         Box box;
         std::optional<Font> font;
-        HFONT made = nullptr;            // its font at the form's DPI, the form's own
-        Label::Impl* label = nullptr;    // a label, whose DPI goes with the form's
+        HFONT made = nullptr;                    // its font at the form's DPI, the form's own
+        Label::Impl* label = nullptr;            // a label, whose DPI goes with the form's
+        std::function<void()>* click = nullptr;  // a button's click handler
+
+        Placed(HWND control, int id, Box box) : control(control), id(id), box(box) {}
+        Placed(Placed&& other) noexcept
+            : control(other.control), id(other.id), box(other.box), font(other.font),
+              made(std::exchange(other.made, nullptr)), label(other.label), click(other.click) {}
+        Placed& operator=(Placed&&) = delete;
+        ~Placed() {
+            if (made) DeleteObject(made);
+        }
     };
-    std::vector<Placed> placed;
+    Registry<Placed> placed;
     int width = 0, height = 0;  // the client area, in twips
     int nextId = 100;
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
 
-    HWND AddChild(const wchar_t* type, std::string_view name, DWORD style, Box box,
-                  std::string_view text, const Font* font, int id) {
+    // The control, and its place in the form, which it gives up when it goes.
+    Registry<Placed>::Entry AddChild(const wchar_t* type, std::string_view name, DWORD style,
+                                     Box box, std::string_view text, const Font* font) {
+        const int id = nextId++;
         HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
                                      TwipsToPixels(box.left, dpi.cx), TwipsToPixels(box.top, dpi.cy),
                                      TwipsToPixels(box.width, dpi.cx),
@@ -118,13 +135,23 @@ struct Form::Impl {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
         SetName(child, name);
-        Placed& place = placed.emplace_back(Placed{child, box, std::nullopt});
+        Registry<Placed>::Entry entry = placed.Add(Placed(child, id, box));
         if (font) {
+            Placed& place = *entry.get();
             place.font = *font;
             place.made = MakeFont(*font, dpi.cy);
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(place.made), FALSE);
         }
-        return child;
+        return entry;
+    }
+
+    // The click handler of the button with control id `id`, while the button is there.
+    std::function<void()>* ClickOf(int id) {
+        std::function<void()>* found = nullptr;
+        placed.ForEach([&](Placed& place) {
+            if (place.id == id && place.click) found = place.click;
+        });
+        return found;
     }
 
     // The window's frame for a client area of the form's twips at the system's DPI.
@@ -146,6 +173,7 @@ struct Form::Impl {
 struct Label::Impl {
     const Form* form = nullptr;
     HWND control = nullptr;
+    Registry<Form::Impl::Placed>::Entry place;
     int dpi = 96;
     MouseDownHandler mouseDown;
     Font font{};
@@ -191,9 +219,11 @@ struct Label::Impl {
 struct CommandButton::Impl {
     HWND control = nullptr;
     std::function<void()> click;
+    Registry<Form::Impl::Placed>::Entry place;  // goes before the handler it points to
 };
 struct PictureBox::Impl {
     HWND control = nullptr;
+    Registry<Form::Impl::Placed>::Entry place;
 };
 struct Application::Impl {};
 
@@ -243,7 +273,7 @@ void Form::Impl::FitClient() {
 
 void Form::Impl::Rescale(SIZE to) {
     dpi = to;
-    for (Placed& place : placed) {
+    placed.ForEach([&](Placed& place) {
         SetWindowPos(place.control, nullptr, TwipsToPixels(place.box.left, dpi.cx),
                      TwipsToPixels(place.box.top, dpi.cy), TwipsToPixels(place.box.width, dpi.cx),
                      TwipsToPixels(place.box.height, dpi.cy), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -257,7 +287,7 @@ void Form::Impl::Rescale(SIZE to) {
             place.label->dpi = dpi.cx;
             if (place.label->shrinkFrom) place.label->Fit();
         }
-    }
+    });
 }
 
 namespace {
@@ -274,10 +304,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                const auto it = impl->clicks.find(LOWORD(wParam));
-                if (it != impl->clicks.end() && *it->second) {
-                    win32::AnswerInput(impl->form, *it->second);
-                }
+                const auto* click = impl->ClickOf(LOWORD(wParam));
+                if (click && *click) win32::AnswerInput(impl->form, *click);
                 return 0;
             }
             break;
@@ -298,7 +326,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             // window opens (a plain window has no default button until Tab gives one).
             if (const HWND focus = GetFocus(); focus && IsChild(window, focus)) {
                 const int id = GetDlgCtrlID(focus);
-                if (impl->clicks.count(id) > 0) return MAKELRESULT(id, DC_HASDEFID);
+                if (impl->ClickOf(id)) return MAKELRESULT(id, DC_HASDEFID);
             }
             return 0;
         case WM_ACTIVATE:
@@ -379,10 +407,10 @@ Form::~Form() {
     }
     TheTimeline().Forget(this);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
+    // The controls still there go with the window, their names first; their fonts go with
+    // the form's registry, after them.
+    impl_->placed.ForEach([](Impl::Placed& place) { ForgetName(place.control); });
     DestroyNamed(impl_->window);
-    for (const Impl::Placed& place : impl_->placed) {
-        if (place.made) DeleteObject(place.made);
-    }
 }
 
 void Form::Show() {
@@ -411,7 +439,13 @@ void Form::TabOrder(std::initializer_list<const CommandButton*> buttons) {
     if (buttons.size() > 0) impl_->firstFocus = (*buttons.begin())->impl().control;
 }
 
-void Form::AtClose(std::function<void()> stop) { impl_->atClose.push_back(std::move(stop)); }
+struct BackendAccess {
+    static Form::Impl& ImplOf(Form& form) { return form.impl(); }
+};
+
+AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop) {
+    return BackendAccess::ImplOf(form).atClose.Add(std::move(stop));
+}
 
 // --- Label -----------------------------------------------------------------------------
 
@@ -423,12 +457,15 @@ Label::Label(Form& form, std::string_view name, Box box, Font font,
     impl_->dpi = owner.dpi.cx;
     impl_->font = font;
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
-    impl_->control = owner.AddChild(L"STATIC", name, SS_LEFT | SS_NOPREFIX, box, caption, &font,
-                                    owner.nextId++);
-    owner.placed.back().label = impl_.get();
+    impl_->place = owner.AddChild(L"STATIC", name, SS_LEFT | SS_NOPREFIX, box, caption, &font);
+    impl_->place.get()->label = impl_.get();
+    impl_->control = impl_->place.get()->control;
 }
 
-Label::~Label() { DestroyNamed(impl_->control); }
+// A control whose form has gone went with the form's window.
+Label::~Label() {
+    if (impl_->place.get()) DestroyNamed(impl_->control);
+}
 
 void Label::SetCaption(std::string_view caption) {
     SetWindowTextW(impl_->control, Wide(caption).c_str());
@@ -454,14 +491,16 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
                              std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
-    const int id = owner.nextId++;
     // BS_MULTILINE: the caption wraps inside the button.
-    impl_->control = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
-                                    caption, &font, id);
-    owner.clicks[id] = &impl_->click;
+    impl_->place = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP,
+                                  box, caption, &font);
+    impl_->place.get()->click = &impl_->click;
+    impl_->control = impl_->place.get()->control;
 }
 
-CommandButton::~CommandButton() { DestroyNamed(impl_->control); }
+CommandButton::~CommandButton() {
+    if (impl_->place.get()) DestroyNamed(impl_->control);
+}
 
 void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std::move(handler); }
 
@@ -470,13 +509,16 @@ void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std:
 PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
-    impl_->control = owner.AddChild(L"STATIC", name, SS_ICON, box, "", nullptr, owner.nextId++);
+    impl_->place = owner.AddChild(L"STATIC", name, SS_ICON, box, "", nullptr);
+    impl_->control = impl_->place.get()->control;
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
                                    IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
     SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
-PictureBox::~PictureBox() { DestroyNamed(impl_->control); }
+PictureBox::~PictureBox() {
+    if (impl_->place.get()) DestroyNamed(impl_->control);
+}
 
 // --- Application -----------------------------------------------------------------------
 

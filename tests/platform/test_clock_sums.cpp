@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"  // SetDoEvents
 #include "platform/events.h"
 #include "support/game_timing.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clock/clock_state.h"
+#include "platform/backend.h"  // SetTakeInWaitingInput
 #include "platform/events.h"
 #include "platform/timeline.h"
 #include "support/game_timing.h"
