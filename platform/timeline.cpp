@@ -8,20 +8,6 @@
 
 namespace platform {
 
-namespace {
-
-class Steady final : public SteadyClock {
-  public:
-    time_point Now() const override { return std::chrono::steady_clock::now(); }
-};
-
-}  // namespace
-
-const SteadyClock& RealClock() {
-    static const Steady clock;
-    return clock;
-}
-
 Timeline& TheTimeline() {
     static Timeline timeline;
     return timeline;

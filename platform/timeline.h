@@ -21,7 +21,10 @@ class SteadyClock {
     virtual time_point Now() const = 0;
 };
 
-// std::chrono::steady_clock. It stops while the machine sleeps, so time asleep is nobody's.
+// The program's monotonic clock, which the backend provides (linked in, as everything else
+// of it): one that stands still while the machine sleeps, so time asleep is nobody's.
+// std::chrono::steady_clock on Linux; the unbiased interrupt time on Windows, whose
+// steady_clock goes on through sleep.
 const SteadyClock& RealClock();
 
 // A periodic timer's ticks and the program's input share one timeline:
@@ -48,7 +51,7 @@ class Timeline {
     Timeline& operator=(const Timeline&) = delete;
 
     const SteadyClock& Clock() const { return *clock_; }
-    // Tests set the time; the timeline starts afresh on the new clock.
+    // For tests, which set the time: the timeline starts afresh on the new clock.
     void SetClock(const SteadyClock& clock);
 
     // A timer whose tick n falls due n intervals after now.

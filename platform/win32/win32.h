@@ -31,12 +31,9 @@ inline std::wstring Wide(std::string_view utf8) {
     return wide;
 }
 
-// Makes the loop wake for the timeline's ticks and DoEvents process Windows' messages, and
-// the timeline read UnbiasedTime; called when a form is made.
+// Makes the loop wake for the timeline's ticks and DoEvents process Windows' messages;
+// called when a form is made.
 void UseWin32Loop();
-
-// The time Windows has been running, leaving out time asleep or hibernating.
-const SteadyClock& UnbiasedTime();
 
 // Answers input for `form`, made when the message's time (GetMessageTime) says.
 void AnswerInput(const Form* form, std::function<void()> handler);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Windows program's time leaves out time asleep: once the program has its message
-// loop, the timeline reads the unbiased interrupt time, not the performance counter.
+// The Windows program's time leaves out time asleep: the timeline reads the unbiased
+// interrupt time, not the performance counter, from the start.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 #include "platform/forms.h"
 #include "platform/timeline.h"
-#include "platform/win32/win32.h"
 
 using namespace std::chrono_literals;
 
@@ -28,7 +27,7 @@ TEST(Time, TheTimelineReadsTheUnbiasedInterruptTime) {
     };
     // No machine here sleeps, so that the performance counter (std::chrono::steady_clock on
     // MinGW) would run ahead: the timeline's clock must be the unbiased one itself.
-    EXPECT_EQ(&platform::TheTimeline().Clock(), &platform::win32::UnbiasedTime());
+    EXPECT_EQ(&platform::TheTimeline().Clock(), &platform::RealClock());
     // The Windows 7 reading moves in timer interrupts: 16 ms apart at most.
     EXPECT_LE(std::chrono::abs(timeline() - unbiased()), 20ms);
     const auto before = timeline();
