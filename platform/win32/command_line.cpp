@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A program with windows has no console of its own: text goes where its standard handles
 // lead (a pipe or a file), else to the console it was started from, else into a message box.
+// So do the failures it cannot go on after.
 #include "platform/command_line.h"
 
 #include <string>
@@ -43,5 +44,32 @@ void ShowText(std::string_view text, Stream stream) {
     MessageBoxW(nullptr, Wide(text).c_str(), L"Tempolino",
                 MB_OK | (stream == Stream::Error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
+
+namespace win32 {
+
+void Fatal(std::string_view what) {
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = error == 0 ? L"the system gave no reason"
+                         : length   ? std::wstring(text, length)
+                                    : L"error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
+                              words.back() == L'.')) {
+        words.pop_back();
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    ShowText("tempolino: " + std::string(what) + ": " + utf8 + "\n", Stream::Error);
+    ExitProcess(1);
+}
+
+}  // namespace win32
 
 }  // namespace platform

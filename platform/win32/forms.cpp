@@ -85,7 +85,7 @@ void RegisterFormClass() {
     type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kFormClass;
-    RegisterClassExW(&type);
+    if (!RegisterClassExW(&type)) win32::Fatal("registering the window class");
     registered = true;
 }
 
@@ -134,6 +134,7 @@ struct Form::Impl {
                                      TwipsToPixels(box.height, dpi.cy), window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      GetModuleHandleW(nullptr), nullptr);
+        if (!child) win32::Fatal("making a control of the window");
         SetName(child, name);
         Registry<Placed>::Entry entry = placed.Add(Placed(child, id, box));
         if (font) {
@@ -390,6 +391,7 @@ Form::Form(std::string_view name, std::string_view caption, int width, int heigh
     impl_->window = CreateWindowExW(kFormExStyle, kFormClass, Wide(caption).c_str(), kFormStyle,
                                     CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!impl_->window) win32::Fatal("making the window");
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
     SetName(impl_->window, name);
     // On a monitor whose DPI is not the system's, the form is laid out at the monitor's.

@@ -26,9 +26,10 @@ class TimelineDriver final : WakeUp {
         type.lpfnWndProc = &Proc;
         type.hInstance = GetModuleHandleW(nullptr);
         type.lpszClassName = L"TempolinoTimeline";
-        RegisterClassW(&type);
+        if (!RegisterClassW(&type)) win32::Fatal("registering the timer's window class");
         window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   type.hInstance, nullptr);
+        if (!window_) win32::Fatal("making the timer's window");
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         Start();
     }

@@ -51,4 +51,10 @@ void FormClosed(HWND window);
 // Lets the active form handle the keys that move the focus and press buttons.
 bool HandledAsDialog(MSG& message);
 
+// The program cannot go on without what `what` failed to make: says so with the system's
+// own words for the last error (on standard error, the console it was started from, or in
+// a message box) and ends the program with status 1. Without it, it would wait in its
+// message loop for ever, with no window.
+[[noreturn]] void Fatal(std::string_view what);
+
 }  // namespace platform::win32
