@@ -11,7 +11,8 @@ int main(int argc, char* argv[]) {
         platform::ShowText(answer->text, answer->stream);
         return answer->exitCode;
     }
-    platform::Application app(argc, argv, {"tempolino", TEMPOLINO_VERSION, "org.tempolino.tempolino"});
+    platform::Application app(argc, argv,
+                              {"tempolino", TEMPOLINO_VERSION, "org.tempolino.tempolino"});
     // Closing the window hides it; it goes when the program ends, after its last window
     // has closed and no handler of it can be running any more.
     tempolino::ClockForm clock;

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     const double first = timed(platform::kLeftButton);
     std::vector<double> times;
     times.reserve(presses);
-    for (int i = 1; i < presses; ++i) times.push_back(timed(i % 2 ? platform::kRightButton : platform::kLeftButton));
+    for (int i = 1; i < presses; ++i)
+        times.push_back(timed(i % 2 ? platform::kRightButton : platform::kLeftButton));
     platform::sdl2::WaitForPlayerIdle();
     const platform::sdl2::PlayerCounters player = platform::sdl2::PlayerStatus();
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The clock core: which clock runs, the two elapsed counts, and the rules for a press,
 // Reset and the ticks of the two one-second timers. Standard library only, so the rules
-// can be exercised without a display or an audio device.
+// can be exercised without a display or an audio device. The names (`RunningSide`,
+// `PressSwitch`, `Command1_Click`, `Timer1_Timer` ...) are the ones the program was designed
+// with: the README's glossary says what each is.
 #pragma once
 
 #include <cstdint>

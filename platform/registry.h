@@ -19,8 +19,7 @@ class Registry {
     class Entry {
       public:
         Entry() = default;
-        Entry(Entry&& other) noexcept
-            : items_(std::exchange(other.items_, {})), key_(other.key_) {}
+        Entry(Entry&& other) noexcept : items_(std::exchange(other.items_, {})), key_(other.key_) {}
         Entry& operator=(Entry&& other) noexcept {
             if (this != &other) {
                 Remove();
@@ -41,7 +40,8 @@ class Registry {
 
       private:
         friend class Registry;
-        Entry(std::weak_ptr<Items> items, std::uint64_t key) : items_(std::move(items)), key_(key) {}
+        Entry(std::weak_ptr<Items> items, std::uint64_t key)
+            : items_(std::move(items)), key_(key) {}
         void Remove() {
             if (const auto items = items_.lock()) items->erase(key_);
             items_.reset();

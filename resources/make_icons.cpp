@@ -34,7 +34,8 @@ void Put32(QByteArray& out, quint32 v) {
 // The pawn at `size` px. Whole multiples keep every drawn pixel a sharp square; other sizes
 // are averaged down from the largest, so that no row or column of the drawing is dropped.
 QImage At(const QImage& pawn, int size) {
-    if (size % kDrawn == 0) return pawn.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (size % kDrawn == 0)
+        return pawn.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QImage large = pawn.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32);
@@ -52,7 +53,8 @@ QByteArray Svg(const QImage& pawn) {
             int end = x + 1;
             while (end < kDrawn && pawn.pixel(end, y) == colour) ++end;
             if (qAlpha(colour) >= 128) {
-                out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"#%4\"/>\n")
+                out += QStringLiteral(
+                           "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"#%4\"/>\n")
                            .arg(x)
                            .arg(y)
                            .arg(end - x)
@@ -99,7 +101,8 @@ QByteArray Ico(const QImage& pawn, const std::vector<int>& sizes) {
             for (int y = size - 1; y >= 0; --y) {
                 QByteArray row(maskRow, '\0');
                 for (int x = 0; x < size; ++x) {
-                    if (qAlpha(image.pixel(x, y)) < 128) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+                    if (qAlpha(image.pixel(x, y)) < 128)
+                        row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
                 }
                 data += row;
             }
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!Write(out.filePath(kId + QStringLiteral(".svg")), Svg(pawn)) ||
-        !Write(out.filePath(QStringLiteral("tempolino.ico")), Ico(pawn, {16, 24, 32, 48, 64, 256}))) {
+        !Write(out.filePath(QStringLiteral("tempolino.ico")),
+               Ico(pawn, {16, 24, 32, 48, 64, 256}))) {
         return 1;
     }
     return 0;

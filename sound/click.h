@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The click sounded at every press that ends a move.
+// The click sounded at every press that ends a move. `Module1`, `ClickSound` and
+// `PlayClick` are the names the program was designed with: see the README's glossary.
 #pragma once
 
 #include <cstddef>

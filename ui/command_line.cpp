@@ -43,7 +43,8 @@ std::optional<CommandLineAnswer> ReadCommandLine(
             return CommandLineAnswer{"tempolino " + std::string(version) + "\n",
                                      platform::Stream::Output, 0};
         }
-        if (argument.size() < 2 || argument[0] != '-') return Mistake("unexpected argument", argument);
+        if (argument.size() < 2 || argument[0] != '-')
+            return Mistake("unexpected argument", argument);
         std::string_view name = argument.substr(argument[1] == '-' ? 2 : 1);
         const std::size_t equals = name.find('=');
         const bool joined = equals != std::string_view::npos;

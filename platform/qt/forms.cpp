@@ -1,25 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The forms layer on Qt Widgets.
-#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/forms.h"
 #include "platform/qt/input.h"
 #include "platform/qt/push_button.h"
-#include "platform/qt/session.h"
-#include "platform/qt/window_system.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/widgets.h"
 #include "platform/timeline.h"
@@ -141,11 +135,6 @@ struct CommandButton::Impl {
 struct PictureBox::Impl {
     QPointer<QLabel> label;
 };
-struct Application::Impl {
-    explicit Impl(int& argc, char** argv)
-        : app((qt::KeepOffAbsentSessionBus(), qt::ChooseWindowSystem(argc, argv), argc), argv) {}
-    QApplication app;
-};
 
 // --- Form ------------------------------------------------------------------------------
 
@@ -194,7 +183,6 @@ void Form::TabOrder(std::initializer_list<const CommandButton*> buttons) {
     }
     if (buttons.size() > 0) (*buttons.begin())->impl().button->setFocus();
 }
-
 
 // --- Label -----------------------------------------------------------------------------
 
@@ -253,31 +241,6 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
 }
 
 PictureBox::~PictureBox() { delete impl_->label; }
-
-// --- Application -----------------------------------------------------------------------
-
-Application::Application(int& argc, char** argv, Identity identity)
-    : impl_(std::make_unique<Impl>(argc, argv)) {
-    QGuiApplication::setApplicationName(QString::fromUtf8(identity.name));
-    QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.id));
-    qt::UseQtEventLoop();
-    qt::CloseWindowsOnSignals();
-}
-
-Application::~Application() = default;
-
-int Application::Run() {
-    const int status = QApplication::exec();
-    // What follows can block for good: Qt 6.4's Wayland display, on its way down, waits for
-    // an event thread that may sit in a read. The program still ends, with the loop's
-    // status, a second after its last window closed.
-    std::thread([status] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::_Exit(status);
-    }).detach();
-    return status;
-}
 
 // --- the form's window, for the rest of the backend and for tests ----------------------
 

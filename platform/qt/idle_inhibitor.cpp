@@ -86,7 +86,8 @@ std::optional<IdleInhibitor::Held> IdleInhibitor::Answer(QDBusPendingCallWatcher
 }
 
 void IdleInhibitor::Ask(const QDBusMessage& inhibit, Take take, bool fromPortal) {
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this);
+    auto* call =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(inhibit), this);
     pending_ = call;
     take_ = take;
     connect(call, &QDBusPendingCallWatcher::finished, this,

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -70,5 +72,13 @@ void KeepOffAbsentSessionBus() {}
 void CloseWindowsOnSignals() {}
 
 #endif
+
+int EndSurely(int status) {
+    std::thread([status] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::_Exit(status);
+    }).detach();
+    return status;
+}
 
 }  // namespace platform::qt

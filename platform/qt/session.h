@@ -15,4 +15,9 @@ void KeepOffAbsentSessionBus();
 // such signal ends the program at once.
 void CloseWindowsOnSignals();
 
+// After the event loop, with its status: the program ends with it within a second,
+// whatever the toolkit does on its way down (Qt 6.4's Wayland display waits for an event
+// thread that may sit in a read for good). Returns the status for a return from main.
+int EndSurely(int status);
+
 }  // namespace platform::qt

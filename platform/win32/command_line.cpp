@@ -57,8 +57,8 @@ void Fatal(std::string_view what) {
                          : length   ? std::wstring(text, length)
                                     : L"error " + std::to_wstring(error);
     if (text) LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
-                              words.back() == L'.')) {
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                              words.back() == L' ' || words.back() == L'.')) {
         words.pop_back();
     }
     const int size = WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()),

@@ -12,11 +12,17 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/win32/twips.h"
 #include "platform/timeline.h"
 
 namespace platform {
 
+using win32::FontPixels;
+using win32::MakeFont;
+using win32::MakeFontOfPixels;
+using win32::ScreenDpi;
 using win32::Wide;
+using win32::WindowDpi;
 
 namespace {
 
@@ -24,27 +30,6 @@ constexpr int kProgramIcon = 1;  // the pawn, resource 1 of the program
 constexpr UINT_PTR kLabelSubclass = 1;
 
 const wchar_t* const kFormClass = L"TempolinoForm";
-
-// The screen's dots per inch, across and down: the forms are laid out in twips at these.
-SIZE ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const SIZE dpi{GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)};
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-// The font's character height in pixels at this DPI.
-int FontPixels(const Font& font, int dpiY) {
-    return static_cast<int>(std::lround(font.points * dpiY / 72.0));
-}
-
-HFONT MakeFontOfPixels(const Font& font, int pixels) {
-    return CreateFontW(-pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Wide(font.face).c_str());
-}
-
-HFONT MakeFont(const Font& font, int dpiY) { return MakeFontOfPixels(font, FontPixels(font, dpiY)); }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -111,8 +96,13 @@ struct Form::Impl {
 
         Placed(HWND control, int id, Box box) : control(control), id(id), box(box) {}
         Placed(Placed&& other) noexcept
-            : control(other.control), id(other.id), box(other.box), font(other.font),
-              made(std::exchange(other.made, nullptr)), label(other.label), click(other.click) {}
+            : control(other.control),
+              id(other.id),
+              box(other.box),
+              font(other.font),
+              made(std::exchange(other.made, nullptr)),
+              label(other.label),
+              click(other.click) {}
         Placed& operator=(Placed&&) = delete;
         ~Placed() {
             if (made) DeleteObject(made);
@@ -128,12 +118,11 @@ struct Form::Impl {
     Registry<Placed>::Entry AddChild(const wchar_t* type, std::string_view name, DWORD style,
                                      Box box, std::string_view text, const Font* font) {
         const int id = nextId++;
-        HWND child = CreateWindowExW(0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                     TwipsToPixels(box.left, dpi.cx), TwipsToPixels(box.top, dpi.cy),
-                                     TwipsToPixels(box.width, dpi.cx),
-                                     TwipsToPixels(box.height, dpi.cy), window,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                     GetModuleHandleW(nullptr), nullptr);
+        HWND child = CreateWindowExW(
+            0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+            TwipsToPixels(box.left, dpi.cx), TwipsToPixels(box.top, dpi.cy),
+            TwipsToPixels(box.width, dpi.cx), TwipsToPixels(box.height, dpi.cy), window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
         if (!child) win32::Fatal("making a control of the window");
         SetName(child, name);
         Registry<Placed>::Entry entry = placed.Add(Placed(child, id, box));
@@ -226,28 +215,10 @@ struct PictureBox::Impl {
     HWND control = nullptr;
     Registry<Form::Impl::Placed>::Entry place;
 };
-struct Application::Impl {};
 
 namespace {
 
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
-
-// Calls Windows 7 does not have, where the running Windows has them.
-template <typename Function>
-Function Newer(const wchar_t* library, const char* name) {
-    HMODULE module = GetModuleHandleW(library);
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                  : nullptr;
-}
-
-// The DPI of the monitor the window is on (Windows 10 1607 and later), else the screen's.
-std::optional<int> WindowDpi(HWND window) {
-    using GetDpi = UINT(WINAPI*)(HWND);
-    static const auto getDpi = Newer<GetDpi>(L"user32.dll", "GetDpiForWindow");
-    if (!getDpi) return std::nullopt;
-    const UINT dpi = getDpi(window);
-    return dpi ? std::optional<int>(static_cast<int>(dpi)) : std::nullopt;
-}
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
@@ -494,8 +465,8 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     // BS_MULTILINE: the caption wraps inside the button.
-    impl_->place = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP,
-                                  box, caption, &font);
+    impl_->place = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
+                                  caption, &font);
     impl_->place.get()->click = &impl_->click;
     impl_->control = impl_->place.get()->control;
 }
@@ -520,30 +491,6 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
 
 PictureBox::~PictureBox() {
     if (impl_->place.get()) DestroyNamed(impl_->control);
-}
-
-// --- Application -----------------------------------------------------------------------
-
-Application::Application(int&, char**, Identity) : impl_(std::make_unique<Impl>()) {
-    // Held while the program runs, for the installer and uninstaller, which will not
-    // replace or remove a running program. Windows lets go of it with the process.
-    CreateMutexW(nullptr, FALSE, L"Tempolino.Running");
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    win32::UseWin32Loop();
-}
-
-Application::~Application() = default;
-
-int Application::Run() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!win32::HandledAsDialog(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return static_cast<int>(message.wParam);
 }
 
 }  // namespace platform

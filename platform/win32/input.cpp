@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
+// Input and ticks on the Windows message loop: mouse-downs and clicks answered at the time
+// Windows stamped them, and a message-only window whose timer wakes the loop for ticks.
 #include <algorithm>
 #include <chrono>
-#include <set>
 
 #include "platform/backend.h"
 #include "platform/events.h"
@@ -11,11 +12,6 @@
 namespace platform::win32 {
 
 namespace {
-
-std::set<HWND>& OpenForms() {
-    static std::set<HWND> forms;
-    return forms;
-}
 
 // A message-only window whose timer wakes the loop when the timeline wants to catch up. A
 // window timer goes on through the modal loops Windows runs while a window is dragged.
@@ -120,18 +116,6 @@ bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lPara
                          PixelsToTwips(static_cast<short>(HIWORD(lParam)), dpi)};
     platform::AnswerMouseDown(form, MessageMadeAt(), down, handler);
     return true;
-}
-
-void FormOpened(HWND window) { OpenForms().insert(window); }
-
-void FormClosed(HWND window) {
-    if (OpenForms().erase(window) > 0 && OpenForms().empty()) PostQuitMessage(0);
-}
-
-bool HandledAsDialog(MSG& message) {
-    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
-    const HWND active = GetActiveWindow();
-    return active && OpenForms().count(active) > 0 && IsDialogMessageW(active, &message);
 }
 
 }  // namespace platform::win32

@@ -32,10 +32,18 @@ TEST_P(AwakeRule, HoldsAndLetsGoOnlyOnAChange) {
     auto rule = std::make_unique<platform::AwakeRule>(std::make_unique<Ways>(&calls));
     for (const char step : GetParam().steps) {
         switch (step) {
-            case '1': rule->Set(true); break;
-            case '0': rule->Set(false); break;
-            case 'c': rule->FormClosed(); break;
-            case 'x': rule.reset(); break;
+            case '1':
+                rule->Set(true);
+                break;
+            case '0':
+                rule->Set(false);
+                break;
+            case 'c':
+                rule->FormClosed();
+                break;
+            case 'x':
+                rule.reset();
+                break;
         }
     }
     EXPECT_EQ(calls, GetParam().calls) << "steps " << GetParam().steps;

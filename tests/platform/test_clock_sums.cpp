@@ -152,7 +152,8 @@ std::pair<Counts, Ms> Play(const Schedule& s) {
             // meanwhile and its late timer, in one order or the other.
             game.clock.Set(at(stall->to));
             if (stall->timerFirst) game.timeline.CatchUp();
-            while (nextInput < s.inputs.size() && s.inputs[nextInput].at < stall->to) deliverInput();
+            while (nextInput < s.inputs.size() && s.inputs[nextInput].at < stall->to)
+                deliverInput();
             if (!stall->timerFirst) game.timeline.CatchUp();
             continue;
         }

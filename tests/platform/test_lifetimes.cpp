@@ -49,7 +49,8 @@ namespace {
 void SendTheFormItsMessages(const char* title) {
     HWND window = FindWindowW(L"TempolinoForm", nullptr);
     ASSERT_NE(window, nullptr) << title;
-    for (int id = 100; id < 110; ++id) SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    for (int id = 100; id < 110; ++id)
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     RECT where{0, 0, 800, 300};
     SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&where));
@@ -120,11 +121,10 @@ TEST_F(Lifetimes, AKeepAwakeThatGoesBeforeItsFormIsNotToldOfTheClose) {
 
 TEST_F(Lifetimes, AFormThatGoesFirstLeavesItsControlsNothingToUndo) {
     auto form = std::make_unique<platform::Form>("Lifetimes", "Lifetimes", 4000, 2000);
-    auto label = std::make_unique<platform::Label>(*form, "Label", platform::Box{100, 100, 2000, 400},
-                                                   kFont, "a label");
-    auto button = std::make_unique<platform::CommandButton>(*form, "Button",
-                                                            platform::Box{100, 600, 1500, 500},
-                                                            kFont, "Button");
+    auto label = std::make_unique<platform::Label>(
+        *form, "Label", platform::Box{100, 100, 2000, 400}, kFont, "a label");
+    auto button = std::make_unique<platform::CommandButton>(
+        *form, "Button", platform::Box{100, 600, 1500, 500}, kFont, "Button");
     auto picture = std::make_unique<platform::PictureBox>(*form, "Picture",
                                                           platform::Box{2500, 100, 480, 480});
     auto awake = std::make_unique<platform::KeepAwake>(*form, "tempolino", "test");

@@ -329,9 +329,12 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
             const bool restarted = std::string(row.what).starts_with("started");
             const auto behind = restarted ? game.t0.time_since_epoch() - 3s
                                           : std::chrono::steady_clock::duration(-row.ahead);
-            const auto stampOf = [&](Timeline::time_point t) { return Timeline::StampOf(t - behind); };
+            const auto stampOf = [&](Timeline::time_point t) {
+                return Timeline::StampOf(t - behind);
+            };
             const auto input = [&](Timeline::time_point madeAt, std::function<void()> handler) {
-                game.timeline.Input(&game, game.timeline.MadeAt(stampOf(madeAt)), std::move(handler));
+                game.timeline.Input(&game, game.timeline.MadeAt(stampOf(madeAt)),
+                                    std::move(handler));
             };
             if (asked) {
                 game.timeline.ReadStampClock(stampOf(game.clock.Now()), game.clock.Now(),
@@ -363,7 +366,9 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
 // tick of the same second falls due those microseconds later, must not hand it out again.
 TEST(Timeline, TimersStartedApartHandOutNoSecondTwice) {
     for (const Duration apart : {Duration(0), Duration(50us), Duration(-50us)}) {
-        SCOPED_TRACE(std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(apart).count()) + " us apart");
+        SCOPED_TRACE(
+            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(apart).count()) +
+            " us apart");
         ManualClock clock;
         Timeline timeline{clock};
         const int owner = 0;
@@ -403,7 +408,8 @@ TEST(Timeline, AStampOfZeroOnAnotherClockIsAStamp) {
     ManualClock clock;
     Timeline timeline{clock};
     clock.Advance(100s);
-    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms, clock.Now() - 20ms);  // 10 ms before its wrap
+    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms,
+                            clock.Now() - 20ms);  // 10 ms before its wrap
     EXPECT_EQ(clock.Now() - timeline.MadeAt(0u), 10ms);
 }
 
@@ -429,7 +435,9 @@ TEST(Timeline, ADisplayOverASlowLinkDatesPressesWhenTheyWereMade) {
         ManualClock clock;
         Timeline timeline{clock};
         clock.Advance(100s);
-        const auto theirs = [&](Timeline::time_point t) { return Timeline::StampOf(t + row.ahead); };
+        const auto theirs = [&](Timeline::time_point t) {
+            return Timeline::StampOf(t + row.ahead);
+        };
         // Asked now; the server reads its clock `link` later; the answer is in `link` after.
         const auto asked = clock.Now();
         timeline.ReadStampClock(theirs(asked + row.link), asked, asked + 2 * row.link);

@@ -20,7 +20,8 @@ QRect BoxOf(const QString& where, int dpi) {
     static const QHash<QString, QRect> twips = [] {
         QHash<QString, QRect> places;
         QFile table(QStringLiteral(TEMPOLINO_CLOCK_WINDOW_TABLE));
-        if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) qFatal("cannot read %s", TEMPOLINO_CLOCK_WINDOW_TABLE);
+        if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", TEMPOLINO_CLOCK_WINDOW_TABLE);
         while (!table.atEnd()) {
             const QString line = QString::fromUtf8(table.readLine()).trimmed();
             const QStringList fields = line.split(QLatin1Char('\t'));

@@ -10,8 +10,8 @@
 namespace {
 
 // A toolkit with one option of each kind.
-constexpr std::array<platform::ToolkitOption, 3> kToolkit{{
-    {"platform", true, false}, {"style", true, true}, {"reverse", false, false}}};
+constexpr std::array<platform::ToolkitOption, 3> kToolkit{
+    {{"platform", true, false}, {"style", true, true}, {"reverse", false, false}}};
 
 struct Case {
     std::vector<std::string> arguments;
@@ -33,7 +33,8 @@ TEST_P(ReadCommandLine, AnswersOrOpensTheClock) {
     }
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->exitCode, GetParam().exitCode);
-    EXPECT_EQ(answer->stream, answer->exitCode == 0 ? platform::Stream::Output : platform::Stream::Error);
+    EXPECT_EQ(answer->stream,
+              answer->exitCode == 0 ? platform::Stream::Output : platform::Stream::Error);
     if (answer->exitCode == 0) {
         EXPECT_NE(answer->text.find(GetParam().text), std::string::npos) << answer->text;
     } else {
@@ -46,9 +47,9 @@ const std::string kTry = "; try 'tempolino --help'\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCommandLine,
     testing::Values(
-        Case{{}, -1, ""},
-        Case{{"--version"}, 0, "tempolino 9.8.7\n"}, Case{{"-V"}, 0, "tempolino 9.8.7\n"},
-        Case{{"--help"}, 0, "  -V, --version"}, Case{{"-h"}, 0, "Usage: tempolino [OPTION]..."},
+        Case{{}, -1, ""}, Case{{"--version"}, 0, "tempolino 9.8.7\n"},
+        Case{{"-V"}, 0, "tempolino 9.8.7\n"}, Case{{"--help"}, 0, "  -V, --version"},
+        Case{{"-h"}, 0, "Usage: tempolino [OPTION]..."},
         // The toolkit's options, with one dash or two, take their values with them.
         Case{{"-platform", "--version"}, -1, ""},
         Case{{"--platform", "xcb", "-reverse", "-style=fusion", "-style", "-weird"}, -1, ""},

@@ -95,11 +95,19 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         QTest::addColumn<QString>("standIn");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("left face") << "LeftTime1" << "Times New Roman" << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("right face") << "righttime1" << "Times New Roman" << "Liberation Serif" << 99.75 << false;
-        QTest::newRow("Reset Clock") << "Command1" << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
+        QTest::newRow("left face") << "LeftTime1"
+                                   << "Times New Roman"
+                                   << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("right face") << "righttime1"
+                                    << "Times New Roman"
+                                    << "Liberation Serif" << 99.75 << false;
+        QTest::newRow("Reset Clock") << "Command1"
+                                     << "MS Sans Serif"
+                                     << "Liberation Sans" << 12.0 << true;
         QTest::newRow("Help") << "Command2" << "MS Sans Serif" << "Liberation Sans" << 12.0 << true;
-        QTest::newRow("message") << "Message" << "MS Sans Serif" << "Liberation Sans" << 12.0 << false;
+        QTest::newRow("message") << "Message"
+                                 << "MS Sans Serif"
+                                 << "Liberation Sans" << 12.0 << false;
     }
     // Where each object is: its box in the tests' table of places (twips, 15 to a pixel).
     void objectsAreWhereTheyBelong() {
@@ -430,7 +438,8 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
                 duration_cast<milliseconds>((t0 + since).time_since_epoch()).count()));
         };
 
-        QTest::qWait(static_cast<int>(duration_cast<milliseconds>(t0 + 500ms - steady_clock::now()).count()));
+        QTest::qWait(static_cast<int>(
+            duration_cast<milliseconds>(t0 + 500ms - steady_clock::now()).count()));
         PostMouseAt(window, stampAt(500ms), QEvent::MouseButtonPress, Qt::RightButton, at);
         PostMouseAt(window, stampAt(520ms), QEvent::MouseButtonRelease, Qt::RightButton, at);
         ProcessAll();
@@ -466,7 +475,8 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         CloseAll();
         const auto t0 = steady_clock::now();
         Open(Time::Real);
-        QTest::qWait(static_cast<int>(duration_cast<milliseconds>(t0 + 1300ms - steady_clock::now()).count()));
+        QTest::qWait(static_cast<int>(
+            duration_cast<milliseconds>(t0 + 1300ms - steady_clock::now()).count()));
         Press("righttime1", Qt::RightButton);
         QTRY_VERIFY_WITH_TIMEOUT(form->Clock().LeftCount == 1, 2000);
         const auto firstSecond = steady_clock::now() - t0;

@@ -78,9 +78,12 @@ TEST(Dpi, AMoveToAnotherDpiLaysTheWindowsOutAgain) {
         std::vector<std::string> want{
             "0 0 " + Px(4695, dpi) + " " + Px(2175, dpi) + " font " + face,
             Px(6360, dpi) + " 0 " + Px(4695, dpi) + " " + Px(2175, dpi) + " font " + face,
-            Px(4920, dpi) + " " + Px(600, dpi) + " " + Px(1215, dpi) + " " + Px(735, dpi) + " font " + sans,
-            Px(4920, dpi) + " " + Px(1440, dpi) + " " + Px(1215, dpi) + " " + Px(495, dpi) + " font " + sans,
-            Px(3120, dpi) + " " + Px(2280, dpi) + " " + Px(7935, dpi) + " " + Px(975, dpi) + " font " + sans,
+            Px(4920, dpi) + " " + Px(600, dpi) + " " + Px(1215, dpi) + " " + Px(735, dpi) +
+                " font " + sans,
+            Px(4920, dpi) + " " + Px(1440, dpi) + " " + Px(1215, dpi) + " " + Px(495, dpi) +
+                " font " + sans,
+            Px(3120, dpi) + " " + Px(2280, dpi) + " " + Px(7935, dpi) + " " + Px(975, dpi) +
+                " font " + sans,
         };
         std::sort(want.begin(), want.end());
         EXPECT_EQ(boxes, want);

@@ -105,8 +105,10 @@ TEST(Faces, EveryCountIsWholeOnItsFace) {
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, L"Times New Roman");
     const char* shots = std::getenv("TEMPOLINO_TEST_SHOTS");
-    for (const std::wstring count : {L"00:00", L"99:59", L"100:00", L"546:07", L"999:59", L"10000:00"}) {
-        SCOPED_TRACE(std::string(count.begin(), count.end()) + " at " + std::to_string(dpi) + " DPI");
+    for (const std::wstring count :
+         {L"00:00", L"99:59", L"100:00", L"546:07", L"999:59", L"10000:00"}) {
+        SCOPED_TRACE(std::string(count.begin(), count.end()) + " at " + std::to_string(dpi) +
+                     " DPI");
         form.LeftTime1.SetCaption(std::string(count.begin(), count.end()));
         Pump();
         const auto font = reinterpret_cast<HFONT>(SendMessageW(face.control, WM_GETFONT, 0, 0));
@@ -123,7 +125,8 @@ TEST(Faces, EveryCountIsWholeOnItsFace) {
         if (shots) {
             std::string name(count.begin(), count.end());
             for (char& c : name) c = c == ':' ? '-' : c;
-            Save(face.control, std::string(shots) + "/wine-" + std::to_string(dpi) + "dpi-" + name + ".bmp");
+            Save(face.control,
+                 std::string(shots) + "/wine-" + std::to_string(dpi) + "dpi-" + name + ".bmp");
         }
     }
     DeleteObject(own);

@@ -15,7 +15,9 @@ LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) return 1;  // the window is not made
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
-void RefuseEveryWindow() { SetWindowsHookExW(WH_CBT, &RefuseWindows, nullptr, GetCurrentThreadId()); }
+void RefuseEveryWindow() {
+    SetWindowsHookExW(WH_CBT, &RefuseWindows, nullptr, GetCurrentThreadId());
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {

@@ -22,7 +22,8 @@ namespace {
 std::string Utf8(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int size = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
     return text;
@@ -30,7 +31,8 @@ std::string Utf8(const std::wstring& wide) {
 
 std::wstring Text(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -41,7 +43,8 @@ struct Search {
 
 // The program hangs each control's name on it as a global atom in this property.
 std::string Name(HWND window) {
-    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"Tempolino.Name")));
+    const auto atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"Tempolino.Name")));
     wchar_t name[256] = {};
     const UINT length = atom ? GlobalGetAtomNameW(atom, name, 256) : 0;
     return length ? Utf8(std::wstring(name, length)) : "-";
@@ -65,8 +68,9 @@ BOOL CALLBACK Control(HWND control, LPARAM data) {
     thread.cbSize = sizeof thread;
     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
     std::printf("control\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%s\t%s\n", Utf8(type).c_str(),
-                Name(control).c_str(), box.left, box.top, box.right - box.left, box.bottom - box.top,
-                thread.hwndFocus == control ? "focus" : "-", Utf8(Text(control)).c_str());
+                Name(control).c_str(), box.left, box.top, box.right - box.left,
+                box.bottom - box.top, thread.hwndFocus == control ? "focus" : "-",
+                Utf8(Text(control)).c_str());
     return TRUE;
 }
 
