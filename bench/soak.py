@@ -62,214 +62,216 @@ class Model:
         return tuple(counts)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("program")
-    parser.add_argument("--minutes", type=float, default=5)
-    parser.add_argument("--seed", type=int, default=int(time.time()))
-    args = parser.parse_args()
-    rnd = random.Random(args.seed)
-    sink = Sink()
-    desktop = Desktop()
-    model = Model()
-    tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "void": 0,
-             "slow_actions": 0, "unreadable": 0, "clicks": 0, "groups": 0}
-    uncertain = False  # since the last checkpoint, an action may have come either side of a tick
-    about = None  # the About window's id and its rectangle on the screen
-    focus = "reset"
-    try:
-        # A sanitizer build reports what third-party libraries keep to the end, as in the
-        # tests: the same suppressions, unless the caller chose others.
-        lsan = os.environ.get("LSAN_OPTIONS") or (
-            "suppressions=" + os.path.join(HERE, "..", "tests", "sanitizers", "lsan.supp") +
-            ":print_suppressions=0")
-        desktop.start(args.program, extra_env=dict(sink.env, LSAN_OPTIONS=lsan))
-        main_window = desktop.window
-        ox, oy = main_window.origin()
+class Soak:
+    """One soak: the program on its desktop, the model, and what has been counted."""
 
-        def on_about(px, py):
-            if not about:
-                return False
-            _, ax, ay, aw, ah = about
-            return ax <= ox + px < ax + aw and ay <= oy + py < ay + ah
+    def __init__(self, desktop, sink, seed):
+        self.desktop, self.sink, self.rnd = desktop, sink, random.Random(seed)
+        self.model = Model()
+        self.tally = {"actions": 0, "stalls": 0, "checkpoints": 0, "mismatches": 0, "void": 0,
+                      "slow_actions": 0, "unreadable": 0, "clicks": 0, "groups": 0}
+        # Since the last checkpoint, an action may have come either side of a tick.
+        self.uncertain = False
+        self.about = None  # the About window's id and its rectangle on the screen
+        self.focus = "reset"
+        self.window = desktop.window
+        self.origin = self.window.origin()
 
-        def spanned(t):
-            """Notes an action begun at `t` and done (the X server has it) now. Should a
-            tick fall due between, this machine was too slow for the model to know which
-            came first: the next checkpoint cannot fault the program."""
-            nonlocal uncertain
-            done = time.monotonic() + 0.01
-            if model.phase is not None and (
-                    int((done - model.phase) // 1.0) != int((t - model.phase) // 1.0)):
-                uncertain = True
-                tally["slow_actions"] += 1
+    # --- actions, each noted in the model as the program must take it ---------------------
 
-        def press(region, button):
-            px, py = point(region)
-            t = time.monotonic()
-            main_window.click_at(px, py, button)
-            spanned(t)
-            if on_about(px, py):
-                return False
-            model.add(t, "press", button)
-            tally["clicks"] += 1
-            return True
+    def on_about(self, px, py):
+        if not self.about:
+            return False
+        ox, oy = self.origin
+        _, ax, ay, aw, ah = self.about
+        return ax <= ox + px < ax + aw and ay <= oy + py < ay + ah
 
-        def key(name):
-            nonlocal about, focus
-            main_window.focus()
-            t = time.monotonic()
-            main_window.key(name)
-            spanned(t)
-            if name == "Tab":
-                focus = "help" if focus == "reset" else "reset"
-            elif focus == "reset":
-                model.add(t, "reset")
+    def spanned(self, t):
+        """Notes an action begun at `t` and done (the X server has it) now. Should a tick
+        fall due between, this machine was too slow for the model to know which came first:
+        the next checkpoint cannot fault the program."""
+        done = time.monotonic() + 0.01
+        phase = self.model.phase
+        if phase is not None and int((done - phase) // 1.0) != int((t - phase) // 1.0):
+            self.uncertain = True
+            self.tally["slow_actions"] += 1
+
+    def press(self, region, button):
+        px, py = point(region)
+        t = time.monotonic()
+        self.window.click_at(px, py, button)
+        self.spanned(t)
+        if self.on_about(px, py):
+            return False
+        self.model.add(t, "press", button)
+        self.tally["clicks"] += 1
+        return True
+
+    def key(self, name):
+        self.window.focus()
+        t = time.monotonic()
+        self.window.key(name)
+        self.spanned(t)
+        if name == "Tab":
+            self.focus = "help" if self.focus == "reset" else "reset"
+        elif self.focus == "reset":
+            self.model.add(t, "reset")
+        else:
+            self.open_about()
+
+    def open_about(self):
+        if self.about:
+            return
+        w = self.desktop.find_window("About and Help", 10)
+        self.about = (w,) + w.geometry()
+
+    def close_about(self):
+        self.about[0].close()
+        self.about = None
+        time.sleep(0.2)
+
+    def click_button(self, which, button):
+        px, py = point(BUTTON_PLACES[which])
+        t = time.monotonic()
+        self.window.click_at(px, py, button)
+        self.spanned(t)
+        if self.on_about(px, py):
+            return
+        self.focus = which
+        if button == LEFT_BUTTON:
+            if which == "reset":
+                self.model.add(t, "reset")
             else:
-                open_about()
+                self.open_about()
 
-        def open_about():
-            nonlocal about
-            if about:
-                return
-            w = desktop.find_window("About and Help", 10)
-            about = (w,) + w.geometry()
+    def stall(self):
+        """A stall, with up to three presses made while the program is stopped."""
+        rnd, program = self.rnd, self.desktop.program
+        self.tally["stalls"] += 1
+        length = rnd.uniform(0.5, 5.0)
+        stop = time.monotonic()
+        program.stop()
+        times = sorted(rnd.uniform(0.05, length - 0.05) for _ in range(rnd.randint(0, 3)))
+        made = 0
+        for at in times:
+            time.sleep(max(0.0, stop + at - time.monotonic()))
+            self.away_from_ticks()
+            made += self.press(rnd.choice(REGIONS), rnd.choice([1, 3, 2]))
+        time.sleep(max(0.0, stop + length - time.monotonic()))
+        self.away_from_ticks()
+        program.resume()
+        self.tally["groups"] += 1 if made else 0
+        time.sleep(0.2)
 
-        def close_about():
-            nonlocal about
-            about[0].close()
-            about = None
-            time.sleep(0.2)
+    def act(self):
+        """One action, chosen at random."""
+        rnd = self.rnd
+        choice = rnd.random()
+        self.tally["actions"] += 1
+        if choice < 0.45:
+            if self.press(rnd.choice(REGIONS), rnd.choice([1, 1, 3, 3, 2])):
+                self.tally["groups"] += 1
+        elif choice < 0.55:
+            region, button = rnd.choice(REGIONS), rnd.choice([1, 3, 2])
+            pressed = self.press(region, button)
+            time.sleep(rnd.uniform(0.12, 0.3))
+            self.away_from_ticks()
+            pressed = self.press(region, button) + pressed
+            self.tally["groups"] += pressed
+        elif choice < 0.62:
+            self.click_button("reset", rnd.choice([1, 1, 3, 2]))
+        elif choice < 0.67:
+            self.click_button("help", rnd.choice([1, 3, 2]))
+        elif choice < 0.72:
+            if self.about:
+                self.close_about()
+        elif choice < 0.80:
+            if not self.about:
+                self.key(rnd.choice(["Tab", "space", "Return"]))
+        else:
+            self.stall()
 
-        def click_button(which, button):
-            nonlocal focus
-            px, py = point(BUTTON_PLACES[which])
-            t = time.monotonic()
-            main_window.click_at(px, py, button)
-            spanned(t)
-            if on_about(px, py):
-                return
-            focus = which
-            if button == LEFT_BUTTON:
-                if which == "reset":
-                    model.add(t, "reset")
-                else:
-                    open_about()
+    # --- time and the faces ----------------------------------------------------------------
 
+    def away_from_ticks(self):
+        into = (time.monotonic() - self.model.phase) % 1.0
+        if into < MARGIN:
+            time.sleep(MARGIN - into)
+        elif into > 1 - MARGIN:
+            time.sleep(1 - into + MARGIN)
+
+    def checkpoint(self):
+        into = (time.monotonic() - self.model.phase) % 1.0
+        time.sleep((0.5 - into) % 1.0)
+        t = time.monotonic()
+        self.tally["checkpoints"] += 1
+        try:
+            seen = self.desktop.faces()
+        except Exception as error:  # said, with what became of the program
+            self.tally["unreadable"] += 1
+            program = self.desktop.program
+            state = "runs" if program.running() else f"ended, status {program.exit_status()}"
+            print(f"faces not to be read at {t - self.model.phase:.3f} s ({error}); the "
+                  f"program {state}", flush=True)
+            return
+        want = self.model.faces(t)
+        if seen != want:
+            self.tally["void" if self.uncertain else "mismatches"] += 1
+            print(f"{'void (an action spanned a tick)' if self.uncertain else 'mismatch'} at "
+                  f"{t - self.model.phase:.3f} s: faces {seen}, model {want}", flush=True)
+            # Go on from what the program shows: a game reset by both.
+            self.click_button("reset", LEFT_BUTTON)
+            time.sleep(0.3)
+        self.uncertain = False
+
+    def run(self, minutes):
         # The left clock starts; its first tick gives the phase.
-        press("righttime1", RIGHT_BUTTON)
-        model.phase = desktop.tick_phase(0) - 0.004  # seen a little after it fell due
-        tally["groups"] += 1
-        end = time.monotonic() + args.minutes * 60
+        self.press("righttime1", RIGHT_BUTTON)
+        self.model.phase = self.desktop.tick_phase(0) - 0.004  # seen a little after it fell due
+        self.tally["groups"] += 1
+        end = time.monotonic() + minutes * 60
         last_check = time.monotonic()
-
-        def away_from_ticks():
-            now = time.monotonic()
-            into = (now - model.phase) % 1.0
-            if into < MARGIN:
-                time.sleep(MARGIN - into)
-            elif into > 1 - MARGIN:
-                time.sleep(1 - into + MARGIN)
-
-        def checkpoint():
-            nonlocal uncertain
-            into = (time.monotonic() - model.phase) % 1.0
-            time.sleep((0.5 - into) % 1.0)
-            t = time.monotonic()
-            tally["checkpoints"] += 1
-            try:
-                seen = desktop.faces()
-            except Exception as error:  # said, with what became of the program
-                tally["unreadable"] += 1
-                state = ("runs" if desktop.program.running()
-                         else f"ended, status {desktop.program.exit_status()}")
-                print(f"faces not to be read at {t - model.phase:.3f} s ({error}); the "
-                      f"program {state}", flush=True)
-                return
-            want = model.faces(t)
-            if seen != want:
-                tally["void" if uncertain else "mismatches"] += 1
-                print(f"{'void (an action spanned a tick)' if uncertain else 'mismatch'} at "
-                      f"{t - model.phase:.3f} s: faces {seen}, model {want}", flush=True)
-                # Go on from what the program shows: a game reset by both.
-                click_button("reset", LEFT_BUTTON)
-                time.sleep(0.3)
-            uncertain = False
-
         while time.monotonic() < end:
-            if not desktop.program.running():
-                print("the program ended:", desktop.program.exit_status())
-                print("the program said:\n" + desktop.program.said(), file=sys.stderr)
+            if not self.desktop.program.running():
+                print("the program ended:", self.desktop.program.exit_status())
+                print("the program said:\n" + self.desktop.program.said(), file=sys.stderr)
                 break
-            away_from_ticks()
-            choice = rnd.random()
-            tally["actions"] += 1
-            if choice < 0.45:
-                if press(rnd.choice(REGIONS), rnd.choice([1, 1, 3, 3, 2])):
-                    tally["groups"] += 1
-            elif choice < 0.55:
-                region, button = rnd.choice(REGIONS), rnd.choice([1, 3, 2])
-                pressed = press(region, button)
-                time.sleep(rnd.uniform(0.12, 0.3))
-                away_from_ticks()
-                pressed = press(region, button) + pressed
-                tally["groups"] += pressed
-            elif choice < 0.62:
-                click_button("reset", rnd.choice([1, 1, 3, 2]))
-            elif choice < 0.67:
-                click_button("help", rnd.choice([1, 3, 2]))
-            elif choice < 0.72:
-                if about:
-                    close_about()
-            elif choice < 0.80:
-                if not about:
-                    key(rnd.choice(["Tab", "space", "Return"]))
-            else:
-                # A stall, with up to three presses made while the program is stopped.
-                tally["stalls"] += 1
-                length = rnd.uniform(0.5, 5.0)
-                stop = time.monotonic()
-                desktop.program.stop()
-                times = sorted(rnd.uniform(0.05, length - 0.05) for _ in range(rnd.randint(0, 3)))
-                made = 0
-                for at in times:
-                    time.sleep(max(0.0, stop + at - time.monotonic()))
-                    away_from_ticks()
-                    made += press(rnd.choice(REGIONS), rnd.choice([1, 3, 2]))
-                time.sleep(max(0.0, stop + length - time.monotonic()))
-                away_from_ticks()
-                desktop.program.resume()
-                tally["groups"] += 1 if made else 0
-                time.sleep(0.2)
-            time.sleep(rnd.uniform(0.12, 0.6))
+            self.away_from_ticks()
+            self.act()
+            time.sleep(self.rnd.uniform(0.12, 0.6))
             if time.monotonic() - last_check > 10:
-                checkpoint()
+                self.checkpoint()
                 last_check = time.monotonic()
-        checkpoint()
+        self.checkpoint()
         time.sleep(1.0)
-        # The program ends as a user ends it, so that a leak check at exit has its say.
-        if desktop.program.running():
-            if about:
-                close_about()
-            desktop.close_window()
-        status = desktop.program.exit_status(10)
+
+    def finish(self, seed, minutes):
+        """Ends the program as a user ends it, so that a leak check at exit has its say;
+        prints the figures; 1 where the program failed."""
+        program = self.desktop.program
+        if program.running():
+            if self.about:
+                self.close_about()
+            self.desktop.close_window()
+        status = program.exit_status(10)
         if status == "still running":
             status = "still running 10 s after its window closed"
-        heard = sink.clicks()
-        output = desktop.program.said()
+        heard = self.sink.clicks()
+        output = program.said()
         reports = sum(output.count(s) for s in ("ERROR: AddressSanitizer", "runtime error",
                                                    "ERROR: LeakSanitizer"))
         crashed = status != 0
+        tally = self.tally
         lost = max(0, tally["groups"] - heard)
-        print(f"soak_seed {args.seed}")
-        print(f"soak_minutes {args.minutes:g}")
+        print(f"soak_seed {seed}")
+        print(f"soak_minutes {minutes:g}")
         for name in ("actions", "stalls", "checkpoints", "mismatches", "void", "slow_actions",
                      "unreadable"):
             print(f"soak_{name} {tally[name]}")
         print(f"soak_presses_that_click {tally['clicks']}")
         print(f"soak_clicks_expected_at_least {tally['groups']}")
         print(f"soak_clicks_heard {heard}")
-        print(f"soak_recorded_seconds {len(sink.data) / 96000:.1f}")
+        print(f"soak_recorded_seconds {len(self.sink.data) / 96000:.1f}")
         print(f"soak_lost_clicks {lost}")
         print(f"soak_sanitizer_reports {reports}")
         print(f"soak_program_output_bytes {len(output)}")
@@ -278,6 +280,26 @@ def main():
             print("the program said:\n" + output, file=sys.stderr)
         return 1 if (tally["mismatches"] or tally["unreadable"] or lost or reports
                      or crashed) else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--minutes", type=float, default=5)
+    parser.add_argument("--seed", type=int, default=int(time.time()))
+    args = parser.parse_args()
+    sink = Sink()
+    desktop = Desktop()
+    try:
+        # A sanitizer build reports what third-party libraries keep to the end, as in the
+        # tests: the same suppressions, unless the caller chose others.
+        lsan = os.environ.get("LSAN_OPTIONS") or (
+            "suppressions=" + os.path.join(HERE, "..", "tests", "sanitizers", "lsan.supp") +
+            ":print_suppressions=0")
+        desktop.start(args.program, extra_env=dict(sink.env, LSAN_OPTIONS=lsan))
+        soak = Soak(desktop, sink, args.seed)
+        soak.run(args.minutes)
+        return soak.finish(args.seed, args.minutes)
     finally:
         desktop.close()
         sink.close()

@@ -11,10 +11,7 @@ set -u
 source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # what, got, wanted
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: got '$2', wanted '$3'"; failures=$((failures + 1)); return 1; fi
-}
+. "$source_dir/tests/support/checks.sh"
 clone="$work/tempolino"
 git clone -q "$source_dir" "$clone"
 git -C "$clone" checkout -q "$(git -C "$source_dir" rev-parse HEAD)"

@@ -10,10 +10,7 @@ set -u
 source_dir=$1 build=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # what, got, wanted
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: got '$2', wanted '$3'"; failures=$((failures + 1)); return 1; fi
-}
+. "$source_dir/tests/support/checks.sh"
 prefix="$work/root/usr/local"
 tree() { (cd "$work/root" && find . | sort | tr '\n' ' '); }
 package() {  # as tools/package.sh does

@@ -7,16 +7,7 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 xdrive=$(cd "$(dirname "$0")/../support" && pwd)/xdrive.py
 
-# One row of a test's table: prints ok or FAIL, and counts the failures in $failures.
-failures=0
-check() {  # what, got, wanted
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1: got '$2', wanted '$3'"
-        failures=$((failures + 1))
-    fi
-}
+. "$(cd "$(dirname "$0")/../support" && pwd)/checks.sh"
 
 # Starts the command after $1 with its output in $1 and waits for its window "Tempolino":
 # sets $pid and $window.

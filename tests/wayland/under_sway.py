@@ -27,9 +27,9 @@ def png_size(path):
         return struct.unpack(">II", png.read(24)[16:24])
 
 
-def main(program, shots):
-    sink = Sink()
-    service = ScreenSaverService(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()))
+def a_game(program, shots, sink, service):
+    """The window, presses that start and switch the clocks, the click, the screen kept
+    awake, a press made while the program was stopped, a screenshot, the end."""
     sway = Sway()
     pointer = Pointer(sway)
     # An X display named too, as on a desktop with XWayland: the program still runs natively.
@@ -95,8 +95,10 @@ def main(program, shots):
         pointer.close()
         sway.close()
 
-    # The clock window closed while the About window stays: the inhibitor on its surface
-    # goes with it, as the protocol trace shows.
+
+def about_outlives_the_clock(program, sink):
+    """The clock window closed while the About window stays: the inhibitor on its surface
+    goes with it, as the protocol trace shows."""
     sway = Sway()
     pointer = Pointer(sway)
     clock = Clock(program, sway, pointer, dict(sink.env, WAYLAND_DEBUG="client"))
@@ -120,7 +122,10 @@ def main(program, shots):
         pointer.close()
         sway.close()
 
-    # An output of scale 2: the window is 740 x 223 logical pixels, drawn in twice as many.
+
+def at_scale_two(program, shots, sink):
+    """An output of scale 2: the window is 740 x 223 logical pixels, drawn in twice as
+    many."""
     sway = Sway(scale=2)
     clock = Clock(program, sway, None, dict(sink.env))
     try:
@@ -135,6 +140,16 @@ def main(program, shots):
     finally:
         clock.close()
         sway.close()
+
+
+def main(program, shots):
+    sink = Sink()
+    service = ScreenSaverService(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()))
+    try:
+        a_game(program, shots, sink, service)
+        about_outlives_the_clock(program, sink)
+        at_scale_two(program, shots, sink)
+    finally:
         sink.close()
         service.close()
     print(f"{check.failures} failures")
