@@ -37,6 +37,12 @@ done <<EOF_TABLE
 game.pgn|2||tempolino: unexpected argument 'game.pgn'$try
 $toolkit
 EOF_TABLE
+# Wine, started with no display, keeps a desktop process of its own that has none, and every
+# later program in the prefix would find no X server: it goes with the rest of this Wine.
+if [ -n "$runner" ]; then
+    WINEPREFIX="$TEMPOLINO_WINE_DIR/prefix" wineserver -k 2>/dev/null
+    WINEPREFIX="$TEMPOLINO_WINE_DIR/prefix" wineserver -w
+fi
 # And the clock opens with them, ending as it does at the session's end.
 if [ -z "$runner" ]; then
     timeout --preserve-status -s TERM 3 "$program" -platform offscreen -reverse -style=fusion \
