@@ -76,6 +76,10 @@ class Lifetimes : public testing::Test {
         static char* argv[] = {name, nullptr};
         app = new platform::Application(argc, argv, {"tempolino", "0", "org.tempolino.tempolino"});
     }
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+    }
     static inline platform::Application* app = nullptr;
 };
 
