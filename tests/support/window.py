@@ -400,11 +400,16 @@ class WineInspector:
         return window, controls
 
     def faces(self):
-        """Both faces of the clock window as counts of seconds, left and right."""
-        found = self.window("Tempolino")
-        if not found:
-            raise RuntimeError("no window Tempolino")
-        return tuple(seconds(found[1][name]["text"]) for name in FACES)
+        """Both faces of the clock window as counts of seconds, left and right. The window
+        is there all along: a reading that finds none (the inspector under Wine has once
+        failed so on a loaded machine) is taken again, and a program that has gone stays
+        gone through the retries."""
+        for _ in range(3):
+            found = self.window("Tempolino")
+            if found:
+                return tuple(seconds(found[1][name]["text"]) for name in FACES)
+            time.sleep(0.5)
+        raise RuntimeError("no window Tempolino")
 
 
 # --- on an X server -----------------------------------------------------------------------

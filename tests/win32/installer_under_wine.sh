@@ -17,9 +17,11 @@ trap 'rm -rf "$work"' EXIT
 uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 key="HKCU\\$uninstall\\Tempolino"
 cmake --build "$build" --target installer msi >/dev/null || { echo "FAIL: building them"; exit 1; }
-echo "installer: $(basename "$build"/tempolino-*-setup.exe), MSI: $(basename "$build"/tempolino-*.msi)"
+# The ones just made: a build tree keeps those of earlier versions too.
+installer=$(ls -t "$build"/tempolino-*-setup.exe | head -n 1)
+echo "installer: $(basename "$installer"), MSI: $(basename "$(ls -t "$build"/tempolino-*.msi | head -n 1)")"
 check "the installer says it is DPI aware" \
-    "$(grep -ac 'dpiAware[^>]*>true</dpiAware>' "$build"/tempolino-*-setup.exe)" 1
+    "$(grep -ac 'dpiAware[^>]*>true</dpiAware>' "$installer")" 1
 
 setup() {  # the per-user installer of version $1
     [ -f "$work/setup-$1.exe" ] ||
