@@ -2,6 +2,7 @@
 #include <span>
 
 #include "platform/forms.h"
+#include "platform/sound.h"
 #include "ui/command_line.h"
 #include "ui/main_window.h"
 
@@ -17,5 +18,8 @@ int main(int argc, char* argv[]) {
     // has closed and no handler of it can be running any more.
     tempolino::ClockForm clock;
     clock.Show();
+    // The click's output is made ready in the background, so that the game's first press
+    // sounds as soon as any other.
+    platform::PrepareSound();
     return app.Run();
 }

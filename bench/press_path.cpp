@@ -13,7 +13,7 @@
 
 #include "platform/events.h"
 #include "platform/forms.h"
-#include "platform/sdl2/wave_player.h"
+#include "platform/sound_servers/wave_player.h"
 #include "ui/main_window.h"
 
 using Clock = std::chrono::steady_clock;
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     times.reserve(presses);
     for (int i = 1; i < presses; ++i)
         times.push_back(timed(i % 2 ? platform::kRightButton : platform::kLeftButton));
-    platform::sdl2::WaitForPlayerIdle();
-    const platform::sdl2::PlayerCounters player = platform::sdl2::PlayerStatus();
+    platform::sound_servers::WaitForPlayerIdle();
+    const platform::sound_servers::PlayerCounters player = platform::sound_servers::PlayerStatus();
 
     std::sort(times.begin(), times.end());
     auto at = [&](double q) {

@@ -32,11 +32,11 @@ inline constexpr std::uint32_t SND_MEMORY = 0x0004;     // the argument is an im
 // output the sound is dropped silently, and the next call tries the output afresh.
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
-// Whether sounds are expected soon. Where a new audio stream is slow to start (a PipeWire
-// graph), the output is kept open and running meanwhile, at some cost in wake-ups; when
-// they are no longer expected it is let go once the last sound has played. Elsewhere this
-// does nothing.
-void KeepSoundReady(bool ready);
+// Readies the audio output in the background, so that the first sound need not wait for
+// it: the sound server's library is loaded and its stream made ahead, off the caller's
+// thread, a moment after the call. Sounds played before it is ready wait for it. Where
+// sounds start at once anyway, this does nothing.
+void PrepareSound();
 
 }  // namespace platform
 

@@ -28,15 +28,15 @@ $pulse start
 PULSE_SERVER="unix:$work/pulse/native" PULSE_SINK=tempolino_test build/bench/press_path 2>/dev/null
 
 # The click heard after a real press, on a private X server, and what 2,000 of them cost:
-# through PulseAudio, then through PipeWire (where the program picks its driver itself).
+# through PulseAudio, then through PipeWire (where the program takes PipeWire's own library).
 export QT_QPA_PLATFORM=xcb
 $xserver start
 echo "sound_server pulseaudio"
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
-    SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    PIPEWIRE_RUNTIME_DIR="$work" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     bench/click_latency.py build/tempolino 50
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
-    SDL_AUDIODRIVER=pulseaudio DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    PIPEWIRE_RUNTIME_DIR="$work" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     bench/click_cost.py build/tempolino 2000
 $pulse stop
 echo "sound_server pipewire"
@@ -51,7 +51,7 @@ echo "sound_server pipewire"
     tests/support/pipewire_server.sh stop
 )
 # The About window opened and closed a thousand times, on the same server.
-DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" SDL_AUDIODRIVER=dummy \
+DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/none" PIPEWIRE_RUNTIME_DIR="$work" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" build/bench/about_churn --cycles 1000
 $xserver stop
 

@@ -6,7 +6,8 @@
 # windows only the cross build)
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libsdl2-dev
+packages="cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland
+          libpipewire-0.3-dev libpulse-dev libasound2-dev
           libxcb1-dev libxcb-screensaver0-dev libwayland-dev wayland-protocols fonts-liberation"
 case "${1:-run}" in
 test | bench)

@@ -2,7 +2,6 @@
 #include "ui/main_window.h"
 
 #include "platform/random.h"
-#include "platform/sound.h"
 #include "sound/click.h"
 #include "ui/about_window.h"
 #include "ui/opening_message.h"
@@ -88,8 +87,6 @@ void ClockForm::RunningSideChanged() {
     Timer1.SetQuiet(clock_.RunningSide != Side::Left);
     Timer2.SetQuiet(clock_.RunningSide != Side::Right);
     keepAwake_.Set(clock_.RunningSide != Side::None);
-    // While a clock runs, the next press is never far off.
-    platform::KeepSoundReady(clock_.RunningSide != Side::None);
 }
 
 // One About and Help window: opened afresh once a former one has been closed, else brought

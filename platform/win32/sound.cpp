@@ -28,8 +28,8 @@ bool WholeWaveImage(std::span<const std::byte> image) {
 }
 }  // namespace
 
-// winmm starts a sound at once whenever it is asked: nothing to keep ready.
-void KeepSoundReady(bool) {}
+// winmm starts a sound at once whenever it is asked: nothing to prepare.
+void PrepareSound() {}
 
 bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags) {
     if (!(flags & SND_MEMORY) || !(flags & SND_ASYNC) || !WholeWaveImage(image)) return false;

@@ -15,8 +15,12 @@ fail() { echo "$*" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 # The Qt whose private API it was built against, exactly.
 qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
-for need in libqt6widgets6 libsdl2-2.0-0 fonts-liberation qt6-wayland libqt6dbus6 "$qt_abi"; do
+for need in libqt6widgets6 fonts-liberation qt6-wayland libqt6dbus6 "$qt_abi"; do
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for want in libpipewire-0.3-0 libpulse0 libasound2; do
+    echo "$recommends" | grep -q "$want" || fail "Recommends lacks $want: $recommends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/tempolino ./usr/share/applications/org.tempolino.tempolino.desktop \

@@ -20,7 +20,7 @@ while True:
 server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 1 100); do [ -S "$work/silent" ] && break; sleep 0.05; done
-export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/silent"
+export PIPEWIRE_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/silent"
 
 start_program /dev/null "$program"
 "$xdrive" press "$window" Message 1

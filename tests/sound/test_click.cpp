@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The click against a real PulseAudio server with a null sink (started by the test
-// fixture), heard through the sink's monitor.
+// The click against a real sound server with a null sink (a private PulseAudio or PipeWire,
+// started by the test fixture), heard through the sink's monitor; and on ALSA's device.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/resources.h"
-#include "platform/sdl2/wave_player.h"
+#include "platform/sound_servers/wave_player.h"
 #include "support/recording.h"
 #include "sound/click.h"
 
@@ -29,7 +33,7 @@ constexpr std::size_t kMs = testing_audio::kRate / 1000;
 
 // Lets the worker finish with everything handed to it and the sound run out.
 void LetItSound() {
-    platform::sdl2::WaitForPlayerIdle();
+    platform::sound_servers::WaitForPlayerIdle();
     std::this_thread::sleep_for(400ms);
 }
 
@@ -47,15 +51,32 @@ std::vector<std::byte> ClickImage() {
     return {r.begin(), r.end()};
 }
 
-bool AnyStreamOnTheServer() {
-    // pactl prints one line per stream playing into the server.
+// The ids of the streams playing into the server (PipeWire's through its PulseAudio stand-in).
+std::vector<std::string> StreamsOnTheServer() {
+    std::vector<std::string> ids;
     FILE* p = popen("pactl list short sink-inputs 2>/dev/null", "r");
-    if (!p) return false;
+    if (!p) return ids;
     char line[512];
-    bool any = false;
-    while (std::fgets(line, sizeof line, p)) any = any || std::strlen(line) > 1;
+    while (std::fgets(line, sizeof line, p)) {
+        if (std::strlen(line) > 1) ids.emplace_back(line, std::strcspn(line, "\t"));
+    }
     pclose(p);
-    return any;
+    return ids;
+}
+
+// How often the process's threads other than this one have given up or lost the processor.
+unsigned long OtherThreadsSwitches() {
+    unsigned long switches = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == std::to_string(getpid())) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stoul(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return switches;
 }
 
 }  // namespace
@@ -95,7 +116,7 @@ TEST(PlayClick, SecondClickCutsOffTheFirstAndSoundsInFull) {
     Click();
     // 70 ms after the first is on its way to the server, however long its stream took to
     // open (longer under the sanitizers); an idle sink takes some 20 ms more to start it.
-    platform::sdl2::WaitForPlayerIdle();
+    platform::sound_servers::WaitForPlayerIdle();
     std::this_thread::sleep_for(70ms);
     Click();
     LetItSound();
@@ -146,58 +167,65 @@ TEST(Player, DamagedOrUnplayableImagesAreSilent) {
     EXPECT_LT(Peak(samples), 0.001);
 }
 
-// No stream stays open on the server while no click sounds, so the server can suspend
-// its output and nothing keeps waking up.
-TEST(Player, ReleasesItsStreamWhenTheClickHasEnded) {
-    Click();
-    platform::sdl2::WaitForPlayerIdle();
-    EXPECT_TRUE(platform::sdl2::PlayerStatus().deviceOpen);
-    EXPECT_TRUE(AnyStreamOnTheServer());
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
-    EXPECT_FALSE(AnyStreamOnTheServer());
-}
-
-// While a clock runs the next click is never far off: the stream stays open, and what is
-// played goes out on it. Once clicks are no longer expected it goes with the last one.
-TEST(Player, HoldsItsStreamWhileClicksAreExpected) {
-    platform::KeepSoundReady(true);
-    Click();
-    LetItSound();
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(platform::sdl2::PlayerStatus().deviceOpen);
-    EXPECT_TRUE(AnyStreamOnTheServer());
-    if (const char* driver = std::getenv("TEMPOLINO_TEST_AUDIO_DRIVER")) {
-        EXPECT_EQ(platform::sdl2::PlayerStatus().driver, driver);
+// The stream is made ahead, once, and stays; between clicks it costs nothing: none of the
+// program's threads wakes while no click sounds.
+TEST(Player, KeepsOneStreamReadyAndWakesNothingBetweenClicks) {
+    platform::PrepareSound();
+    platform::sound_servers::WaitForPlayerIdle();
+    const std::vector<std::string> before = StreamsOnTheServer();
+    ASSERT_EQ(before.size(), 1u) << "no stream made ahead";
+    if (const char* output = std::getenv("TEMPOLINO_TEST_AUDIO_OUTPUT")) {
+        EXPECT_EQ(platform::sound_servers::PlayerStatus().output, output);
     }
 
     Recording rec;
-    Click();
-    platform::KeepSoundReady(false);
+    for (int i = 0; i < 3; ++i) {
+        Click();
+        std::this_thread::sleep_for(300ms);
+    }
+    LetItSound();
+    EXPECT_EQ(Onsets(rec.Stop()).size(), 3u);
+    std::this_thread::sleep_for(500ms);  // the output rests once the last click is out
+
+    const unsigned long switchesBefore = OtherThreadsSwitches();
+    std::this_thread::sleep_for(2s);
+    const unsigned long woken = OtherThreadsSwitches() - switchesBefore;
+    std::printf("[ figures ] the player's threads woke %lu times in 2 s between clicks\n", woken);
+    EXPECT_LE(woken, 4u);
+    EXPECT_EQ(StreamsOnTheServer(), before);
+}
+
+// Each of 50 clicks, a move every 0.3 s, is heard once and whole: the click is handed to
+// the server in one piece, never fed a few milliseconds at a time from our side, so a busy
+// machine cannot break it.
+TEST(PlayClick, FiftyClicksEachHeardOnceAndWhole) {
+    Recording rec;
+    for (int i = 0; i < 50; ++i) {
+        Click();
+        std::this_thread::sleep_for(300ms);
+    }
     LetItSound();
     const auto samples = rec.Stop();
-    EXPECT_EQ(Onsets(samples).size(), 1u);
-    EXPECT_GT(Peak(samples), 0.5);
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
-    EXPECT_FALSE(AnyStreamOnTheServer());
+    const auto onsets = Onsets(samples);
+    EXPECT_EQ(onsets.size(), 50u);
+    for (std::size_t onset : onsets) {
+        EXPECT_GT(Peak(samples, onset, onset + 100 * kMs), 0.5) << "at " << onset / kMs << " ms";
+    }
 }
 
 // The audio server goes away, between presses, while a click sounds and while the stream is
 // held open for the next one, and comes back: presses meanwhile return promptly and
 // silently, and the next press after it is back is heard.
 TEST(PlayClick, ComesBackAfterTheServerDoes) {
-    enum class When { BetweenPresses, DuringClick, WhileHeld };
-    for (When when : {When::BetweenPresses, When::DuringClick, When::WhileHeld}) {
+    enum class When { BetweenPresses, DuringClick };
+    for (When when : {When::BetweenPresses, When::DuringClick}) {
         SCOPED_TRACE(when == When::BetweenPresses ? "killed between presses"
-                     : when == When::DuringClick  ? "killed during a click"
-                                                  : "killed while the stream was held");
-        platform::KeepSoundReady(when == When::WhileHeld);
+                                                  : "killed during a click");
         Click();
         if (when != When::DuringClick) LetItSound();
         ASSERT_TRUE(testing_audio::SoundServer("stop"));
         for (int i = 0; i < 3; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
-        platform::sdl2::WaitForPlayerIdle();
+        platform::sound_servers::WaitForPlayerIdle();
 
         ASSERT_TRUE(testing_audio::SoundServer("start"));
         Recording rec;
@@ -209,7 +237,6 @@ TEST(PlayClick, ComesBackAfterTheServerDoes) {
         // caught where the server is settled.
         EXPECT_GE(Onsets(samples).size(), 1u);
         EXPECT_GT(Peak(samples), 0.5);
-        platform::KeepSoundReady(false);
     }
 }
 
@@ -217,8 +244,31 @@ TEST(PlayClick, ComesBackAfterTheServerDoes) {
 TEST(NoServer, PlayClickReturnsPromptlyAndSilently) {
     if (!std::getenv("TEMPOLINO_TEST_NO_SOUND_SERVER")) GTEST_SKIP();
     for (int i = 0; i < 5; ++i) EXPECT_LT(MillisecondsOf(Click), 100.0);
-    platform::sdl2::WaitForPlayerIdle();
+    platform::sound_servers::WaitForPlayerIdle();
     EXPECT_EQ(Module1::ClickSound, ClickImage());
-    EXPECT_EQ(platform::sdl2::PlayerStatus().played, 0u);
-    EXPECT_FALSE(platform::sdl2::PlayerStatus().deviceOpen);
+    EXPECT_EQ(platform::sound_servers::PlayerStatus().played, 0u);
+}
+
+// Run by its own CTest entry, with no server and an ALSA default device that writes to a
+// file (HOME's .asoundrc, written here before ALSA first reads its configuration).
+TEST(NoServer, AlsaDevicePlaysTheClick) {
+    const char* home = std::getenv("TEMPOLINO_TEST_ALSA_HOME");
+    if (!home) GTEST_SKIP();
+    const std::filesystem::path dir(home), raw = dir / "out.raw";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(raw);
+    std::ofstream(dir / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
+                                     << raw.string() << "\" format \"raw\" }\n";
+    setenv("HOME", home, 1);
+
+    Click();
+    LetItSound();
+    EXPECT_EQ(platform::sound_servers::PlayerStatus().output, "alsa");
+    EXPECT_EQ(platform::sound_servers::PlayerStatus().played, 1u);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (std::int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+    // The 111 ms click at 48 kHz, loud.
+    EXPECT_NEAR(static_cast<double>(samples.size()), 0.111 * 48000, 200);
+    EXPECT_GT(Peak(samples), 0.5);
 }

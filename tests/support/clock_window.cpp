@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "platform/qt/widgets.h"
-#include "platform/sdl2/wave_player.h"
+#include "platform/sound_servers/wave_player.h"
 #include "platform/timeline.h"
 
 namespace testing_ui {
@@ -54,7 +54,7 @@ void ClockWindow::Open(Time time) {
 
 void ClockWindow::CloseAll() {
     form.reset();  // with it the About and Help window it opened
-    platform::sdl2::WaitForPlayerIdle();
+    platform::sound_servers::WaitForPlayerIdle();
 }
 
 QWidget* ClockWindow::Window() const { return platform::qt::WidgetOf(*form); }
@@ -90,8 +90,8 @@ void ClockWindow::Pass(std::chrono::milliseconds time) {
 }
 
 unsigned long ClockWindow::ClicksSoFar() {
-    platform::sdl2::WaitForPlayerIdle();
-    return platform::sdl2::PlayerStatus().handed;
+    platform::sound_servers::WaitForPlayerIdle();
+    return platform::sound_servers::PlayerStatus().handed;
 }
 
 }  // namespace testing_ui

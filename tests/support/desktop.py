@@ -207,7 +207,7 @@ class Sink:
         subprocess.run([self.script, "start"], env=env, check=True, stdout=subprocess.DEVNULL)
         self.env = {"PULSE_SERVER": f"unix:{self.dir}/pulse/native",
                     "PULSE_COOKIE": f"{self.dir}/cookie", "PULSE_SINK": "tempolino_test",
-                    "SDL_AUDIODRIVER": "pulseaudio"}
+                    "PIPEWIRE_RUNTIME_DIR": self.dir}
         penv = dict(os.environ, **self.env)
         self.rec = subprocess.Popen(["parec", "--latency-msec=10", "--raw", "--format=s16le",
                                      "--channels=1", "--rate=48000", "-d",

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/sdl2/wave_player.h"
+#include "platform/sound_servers/wave_player.h"
 #include "support/recording.h"
 #include "support/clock_window.h"
 
@@ -71,13 +71,13 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         Press("righttime1", Qt::RightButton);
         Pass(1s);
         Press("Message", Qt::MiddleButton);
-        platform::sdl2::WaitForPlayerIdle();
+        platform::sound_servers::WaitForPlayerIdle();
         const QByteArray printed = captured.Release();
         QCOMPARE(form->Clock().RunningSide, Side::Left);
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
-        QCOMPARE(platform::sdl2::PlayerStatus().handed, 3ul);
-        QCOMPARE(platform::sdl2::PlayerStatus().played, 0ul);
+        QCOMPARE(platform::sound_servers::PlayerStatus().handed, 3ul);
+        QCOMPARE(platform::sound_servers::PlayerStatus().played, 0ul);
         QCOMPARE(printed, QByteArray());
     }
 
@@ -92,7 +92,7 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         QFETCH(bool, duringClick);
         Press("LeftTime1", Qt::LeftButton);
         if (!duringClick) {
-            platform::sdl2::WaitForPlayerIdle();
+            platform::sound_servers::WaitForPlayerIdle();
             QTest::qWait(300);
         }
         QVERIFY(testing_audio::SoundServer("stop"));
@@ -105,12 +105,12 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(form->Clock().RunningSide, Side::Right);
         QCOMPARE(Face("LeftTime1"), QStringLiteral("00:01"));
         QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
-        platform::sdl2::WaitForPlayerIdle();
+        platform::sound_servers::WaitForPlayerIdle();
 
         QVERIFY(testing_audio::SoundServer("start"));
         testing_audio::Recording recording;
         Press("righttime1", Qt::RightButton);
-        platform::sdl2::WaitForPlayerIdle();
+        platform::sound_servers::WaitForPlayerIdle();
         QTest::qWait(400);
         const auto samples = recording.Stop();
         QCOMPARE(form->Clock().RunningSide, Side::Left);
