@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """What the click costs the real program over a long game: its resident memory after 100
-and after 2,000 presses (each a click), and how often its threads wake up a second while a
-clock runs, and once the clocks are reset and it sits idle, beside the target of none.
+and after 2,000 presses (each a click); how often its threads wake up a second and the
+processor time they use while a clock runs and nobody presses, and once the clocks are
+reset (targets: at most 5 wake-ups a second running, none idle); and meanwhile the sound
+server's own wake-ups and processor time, and whether its sink suspended.
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
 so that no two make a double click (and a clock runs all along).
@@ -56,9 +58,57 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def server_pids():
+    """The sound server's processes serving this XDG_RUNTIME_DIR."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    pids = []
+    for name in ("pulseaudio", "pipewire", "pipewire-pulse", "wireplumber"):
+        found = subprocess.run(["pgrep", "-x", name], capture_output=True, text=True).stdout
+        for pid in found.split():
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as env:
+                    if f"XDG_RUNTIME_DIR={runtime}".encode() in env.read().split(b"\0"):
+                        pids.append(int(pid))
+            except OSError:
+                pass
+    return pids
+
+
+def sink_state():
+    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True,
+                           text=True).stdout
+    for line in sinks.splitlines():
+        fields = line.split("\t")
+        if len(fields) > 4 and fields[1] == "tempolino_test":
+            return fields[-1]
+    return "unknown"
+
+
+def quiet_spell(name, pid, seconds):
+    """Prints the program's and the server's wake-ups and processor time over `seconds`."""
+    servers = server_pids()
+    before, cpu = wakeups(pid), cpu_seconds(pid)
+    server_before = sum(wakeups(p) for p in servers)
+    server_cpu = sum(cpu_seconds(p) for p in servers)
+    time.sleep(seconds)
+    rate = (wakeups(pid) - before) / seconds
+    share = (cpu_seconds(pid) - cpu) / seconds * 100
+    server_rate = (sum(wakeups(p) for p in servers) - server_before) / seconds
+    server_share = (sum(cpu_seconds(p) for p in servers) - server_cpu) / seconds * 100
+    print(f"click_cost_{name}_wakeups_per_s {rate:.1f}")
+    print(f"click_cost_{name}_cpu_percent {share:.2f}")
+    print(f"click_cost_{name}_server_wakeups_per_s {server_rate:.1f}")
+    print(f"click_cost_{name}_server_cpu_percent {server_share:.2f}")
+    print(f"click_cost_{name}_sink_state {sink_state()}")
+
+
 def main():
     program = sys.argv[1]
     presses = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    if "PipeWire" not in subprocess.run(["pactl", "info"], capture_output=True, text=True).stdout:
+        # Suspended after 5 s of silence, as PipeWire's session manager does by default.
+        subprocess.run(["pactl", "load-module", "module-suspend-on-idle", "timeout=5"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     clock = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         d = display.Display()
@@ -81,14 +131,9 @@ def main():
         print(f"click_cost_resident_after_{presses}_kb {memory[presses]}")
         print(f"click_cost_resident_growth_kb {growth} (target <= {MEMORY_TARGET_KB})")
 
-        # A clock runs: the audio output is held open for the next click.
-        seconds = 5.0
-        before, cpu = wakeups(clock.pid), cpu_seconds(clock.pid)
-        time.sleep(seconds)
-        rate = (wakeups(clock.pid) - before) / seconds
-        share = (cpu_seconds(clock.pid) - cpu) / seconds * 100
-        print(f"click_cost_running_wakeups_per_s {rate:.1f}")
-        print(f"click_cost_running_cpu_percent {share:.2f}")
+        # A clock runs and nobody presses (a long think): past the sink's 5 s to suspend.
+        time.sleep(6.0)
+        quiet_spell("running", clock.pid, 10.0)
 
         # Reset Clock: no clock runs, nothing is expected to sound.
         window.move_to(*point("Command1"))
@@ -98,11 +143,7 @@ def main():
         window.move_to(*point("Message"))
         d.sync()
         time.sleep(3.0)
-        seconds = 10.0
-        before = wakeups(clock.pid)
-        time.sleep(seconds)
-        rate = (wakeups(clock.pid) - before) / seconds
-        print(f"click_cost_idle_wakeups_per_s {rate:.1f} (target 0)")
+        quiet_spell("idle", clock.pid, 10.0)
     finally:
         clock.terminate()
         clock.wait()

@@ -1,18 +1,22 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """From a press reaching the X server to the click's first loud sample leaving the sound
-server, for the real program, in two cases: 2 s after the last click (the player has let
-its audio stream go) and 0.3 s after it (a stream may still be open). Prints median and
-p95 of each beside the target.
+server, for the real program, in four kinds of press:
+  first      the game's first press, the program started afresh a moment before;
+  silence    a press after 10 s of silence in a game (the sink suspended meanwhile);
+  rapid      presses 0.3 s apart;
+  reset      the first press after Reset Clock.
+Prints the median and p95 of each beside the target, and how many were heard.
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
-so that no two make a double click. A silent stream keeps the null sink running, so its
-monitor delivers samples without a break; parec reads them at a few milliseconds' latency
-(see Monitor) and each chunk is stamped as it arrives.
+so that no two make a double click. The sound is dated by click_recorder (built beside the
+program), which asks the server for no latency of its own and so leaves its cycle alone.
+On PulseAudio the sink is made to suspend after 5 s of silence, as PipeWire's session
+manager does by default.
 
-Usage: click_latency.py PROGRAM [PRESSES]   (DISPLAY is a private X server; PULSE_SERVER a
-private PulseAudio server with the null sink tempolino_test: PulseAudio, or PipeWire's pipewire-pulse, where
-the sink's monitor is read with pw-record)
+Usage: click_latency.py PROGRAM RECORDER [SCALE]   (DISPLAY a private X server;
+PULSE_SERVER a private PulseAudio, or PipeWire's pipewire-pulse with PIPEWIRE_RUNTIME_DIR
+set, with the null sink tempolino_test; SCALE multiplies the number of presses, default 1)
 """
 import os
 import statistics
@@ -28,72 +32,73 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "support"))
 from window import XWindow, point  # noqa: E402
 
-RATE = 48000
-LOUD = 16384  # half of full scale
 TARGET_MEDIAN_MS = 10.0
 TARGET_P95_MS = 15.0
-
-
-class Monitor:
-    """Reads the sink's monitor and keeps, for each chunk, when it arrived and where it ends."""
-
-    def __init__(self):
-        # On PipeWire a recorder's latency becomes the whole graph's cycle whenever it is the
-        # shortest asked for, and every stream's with it. At 3 ms it is longer than the 2.7 ms
-        # the program's own stream asks for while a clock runs, so it changes nothing then;
-        # a stream opened for one click (the game's first press) it flatters, being started
-        # on a 3 ms cycle rather than the default 21 ms one. On PulseAudio at 2 ms.
-        latency = 3 if on_pipewire() else 2
-        self.proc = subprocess.Popen(
-            ["parec", f"--latency-msec={latency}", "--raw", "--format=s16le", "--channels=1",
-             f"--rate={RATE}", "-d", "tempolino_test.monitor"],
-            stdout=subprocess.PIPE, bufsize=0)
-        self.samples = bytearray()
-        self.chunks = []  # (arrival, index of the sample after the chunk)
-        self.lock = threading.Lock()
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        fd = self.proc.stdout.fileno()
-        while True:
-            data = os.read(fd, 4096)
-            now = time.monotonic()
-            if not data:
-                return
-            with self.lock:
-                self.samples += data
-                self.chunks.append((now, len(self.samples) // 2))
-
-    def first_loud_after(self, t):
-        """When the chunk holding the first loud sample after time t arrived, or None."""
-        with self.lock:
-            chunks = list(self.chunks)
-            samples = bytes(self.samples)
-        start = 0
-        for arrival, end in chunks:
-            if arrival >= t:
-                break
-            start = end
-        for arrival, end in chunks:
-            if end <= start:
-                continue
-            for i in range(start, end):
-                if loud(samples, i):
-                    return arrival
-            start = end
-        return None
-
-    def stop(self):
-        self.proc.terminate()
-
-
-def loud(samples, i):
-    return abs(int.from_bytes(samples[2 * i:2 * i + 2], "little", signed=True)) >= LOUD
+HEARD_WITHIN_S = 0.25
 
 
 def on_pipewire():
     info = subprocess.run(["pactl", "info"], capture_output=True, text=True).stdout
     return "PipeWire" in info
+
+
+class Recorder:
+    def __init__(self, path, server, sink):
+        self.proc = subprocess.Popen([path, server, sink], stdout=subprocess.PIPE, text=True)
+        self.onsets = []
+        self.lock = threading.Lock()
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self.read, daemon=True).start()
+        time.sleep(0.5)
+
+    def read(self):
+        for line in self.proc.stdout:
+            kind, _, ns = line.partition(" ")
+            if kind == "onset":
+                with self.lock:
+                    self.onsets.append(int(ns) / 1e9)
+
+    def first_after(self, t):
+        with self.lock:
+            later = [o for o in self.onsets if t - 0.001 <= o <= t + HEARD_WITHIN_S]
+        return min(later) if later else None
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Clock:
+    """The program under test, its window found on the display."""
+
+    def __init__(self, program, d):
+        self.proc = subprocess.Popen([program], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.d = d
+        self.window = XWindow.find(d, "Tempolino")
+        self.button = 1
+
+    def press(self, place="Message"):
+        """A press at `place`; returns when it reached the server (monotonic seconds)."""
+        self.window.move_to(*point(place))
+        before = time.monotonic()
+        xtest.fake_input(self.d, X.ButtonPress, self.button)
+        self.d.sync()
+        reached = (before + time.monotonic()) / 2
+        xtest.fake_input(self.d, X.ButtonRelease, self.button)
+        self.d.sync()
+        self.button = 4 - self.button  # left, right, left...: never a double click
+        return reached
+
+    def reset(self):
+        self.window.move_to(*point("Command1"))
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def end(self):
+        self.proc.terminate()
+        self.proc.wait()
 
 
 def percentile(values, q):
@@ -102,52 +107,64 @@ def percentile(values, q):
 
 
 def main():
-    program = sys.argv[1]
-    presses = int(sys.argv[2]) if len(sys.argv) > 2 else 20
-    silence = subprocess.Popen(["pacat", "--raw", "--format=s16le", "--channels=1",
-                                f"--rate={RATE}", "/dev/zero"])
-    monitor = Monitor()
-    clock = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program, recorder_path = sys.argv[1], sys.argv[2]
+    scale = float(sys.argv[3]) if len(sys.argv) > 3 else 1.0
+    counts = {k: max(2, int(n * scale)) for k, n in
+              (("first", 10), ("silence", 6), ("rapid", 40), ("reset", 10))}
+    pipewire = on_pipewire()
+    sink = "tempolino_test"
+    if not pipewire:
+        # The sink suspends after 5 s of silence, as on a desktop. It does not rewind (a
+        # monitor cannot take back what it has handed on, so a rewound start would go
+        # unheard): a new sound waits for its next render, as it would not on a sound card.
+        subprocess.run(["pactl", "load-module", "module-suspend-on-idle", "timeout=5"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    recorder = Recorder(recorder_path, "pipewire" if pipewire else "pulseaudio", sink)
+    d = display.Display()
+    pressed = {k: [] for k in counts}
     try:
-        d = display.Display()
-        XWindow.find(d, "Tempolino").move_to(*point("Message"))
-        time.sleep(1)
-        results = {}
-        button = 1
-        for case, pause in (("after_2s", 2.0), ("after_0.3s", 0.3)):
-            time.sleep(2.0)
-            pressed = []
-            for _ in range(presses):
-                before = time.monotonic()
-                xtest.fake_input(d, X.ButtonPress, button)
-                d.sync()
-                pressed.append((before + time.monotonic()) / 2)
-                xtest.fake_input(d, X.ButtonRelease, button)
-                d.sync()
-                button = 4 - button  # left, right, left...: never a double click
-                time.sleep(pause)
+        for _ in range(counts["first"]):
+            clock = Clock(program, d)
+            time.sleep(1.5)  # the window up, the sound output readied
+            pressed["first"].append(clock.press())
             time.sleep(0.5)
-            latencies = []
-            for t in pressed:
-                heard = monitor.first_loud_after(t)
-                if heard is not None and heard - t < 0.25:
-                    latencies.append((heard - t) * 1000)
-            results[case] = latencies
-        for case, latencies in results.items():
-            heard = len(latencies)
-            if not latencies:
-                print(f"click_latency_{case}_heard 0 of {presses}")
-                continue
-            median = statistics.median(latencies)
-            p95 = percentile(latencies, 0.95)
-            print(f"click_latency_{case}_heard {heard} of {presses}")
-            print(f"click_latency_{case}_median_ms {median:.1f} (target <= {TARGET_MEDIAN_MS:.0f})")
-            print(f"click_latency_{case}_p95_ms {p95:.1f} (target <= {TARGET_P95_MS:.0f})")
+            clock.end()
+            time.sleep(0.5)
+        clock = Clock(program, d)
+        time.sleep(1.5)
+        clock.press()
+        for _ in range(counts["silence"]):
+            time.sleep(10)
+            pressed["silence"].append(clock.press())
+        time.sleep(1)
+        for _ in range(counts["rapid"]):
+            pressed["rapid"].append(clock.press())
+            time.sleep(0.3)
+        for _ in range(counts["reset"]):
+            time.sleep(1)
+            clock.reset()
+            time.sleep(1)
+            pressed["reset"].append(clock.press())
+        time.sleep(0.5)
+        clock.end()
     finally:
-        clock.terminate()
-        clock.wait()
-        monitor.stop()
-        silence.terminate()
+        recorder.stop()
+
+    server = "pipewire" if pipewire else "pulseaudio"
+    for case, times in pressed.items():
+        latencies = []
+        for t in times:
+            heard = recorder.first_after(t)
+            if heard is not None:
+                latencies.append((heard - t) * 1000)
+        prefix = f"click_latency_{server}_{case}"
+        print(f"{prefix}_heard {len(latencies)} of {len(times)}")
+        if latencies:
+            print(f"{prefix}_median_ms {statistics.median(latencies):.1f} "
+                  f"(target <= {TARGET_MEDIAN_MS:.0f})")
+            print(f"{prefix}_p95_ms {percentile(latencies, 0.95):.1f} "
+                  f"(target <= {TARGET_P95_MS:.0f})")
+            print(f"{prefix}_max_ms {max(latencies):.1f}")
 
 
 if __name__ == "__main__":

@@ -18,10 +18,12 @@ constexpr unsigned kLatencyUs = 20000;
 // Written in pieces this long, so that a newer click cuts the one sounding short.
 constexpr snd_pcm_uframes_t kPiece = kRate / 200;
 
+// clang-format off
 #define ALSA_FUNCTIONS(X)                                                             \
     X(snd_lib_error_set_handler)                                                      \
     X(snd_pcm_open) X(snd_pcm_close) X(snd_pcm_nonblock) X(snd_pcm_set_params)         \
     X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drop) X(snd_pcm_prepare) X(snd_pcm_drain)
+// clang-format on
 
 struct Api {
 #define DECLARE(f) decltype(&::f) f = nullptr;
@@ -68,7 +70,8 @@ class AlsaOutput final : public Output {
         if (!pcm_) {
             snd_pcm_t* pcm = nullptr;
             // Not blocking on a device another program holds.
-            if (alsa_.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+            if (alsa_.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) <
+                0) {
                 return false;
             }
             if (alsa_.snd_pcm_nonblock(pcm, 0) < 0 ||
@@ -112,11 +115,14 @@ class AlsaOutput final : public Output {
                 if (at >= clip->samples.size() || stopping_) break;
                 const auto frames = std::min<std::size_t>(kPiece, clip->samples.size() - at);
                 lock.unlock();
-                snd_pcm_sframes_t written = alsa_.snd_pcm_writei(pcm, clip->samples.data() + at, frames);
+                snd_pcm_sframes_t written =
+                    alsa_.snd_pcm_writei(pcm, clip->samples.data() + at, frames);
                 if (written < 0) written = alsa_.snd_pcm_recover(pcm, static_cast<int>(written), 1);
                 lock.lock();
-                if (written < 0) failed = true;
-                else at += static_cast<std::size_t>(written);
+                if (written < 0)
+                    failed = true;
+                else
+                    at += static_cast<std::size_t>(written);
             }
             lock.unlock();
             if (!failed) alsa_.snd_pcm_drain(pcm);

@@ -29,6 +29,7 @@ constexpr int kTargetLengthMs = 50;
 // comes, and a corked stream's remainder is never played.
 constexpr int kSilenceAfterMs = 30;
 
+// clang-format off
 #define PULSE_FUNCTIONS(X)                                                                  \
     X(pa_threaded_mainloop_new)                                                             \
     X(pa_threaded_mainloop_free) X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop) \
@@ -39,6 +40,7 @@ constexpr int kSilenceAfterMs = 30;
     X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_set_state_callback)   \
     X(pa_stream_get_state) X(pa_stream_write) X(pa_stream_cork) X(pa_stream_flush)          \
     X(pa_operation_unref)
+// clang-format on
 
 struct Api {
 #define DECLARE(f) decltype(&::f) f = nullptr;
@@ -61,7 +63,7 @@ const Api* LoadApi() {
 }
 
 bool IsSocket(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -124,8 +126,8 @@ class PulseOutput final : public Output {
         // What still sounds goes first; the writes then start at the server's read position.
         Done(pa_.pa_stream_flush(stream_, nullptr, nullptr));
         const bool written =
-            pa_.pa_stream_write(stream_, clip.samples.data(), clip.samples.size() * 2, nullptr,
-                                0, PA_SEEK_RELATIVE) == 0 &&
+            pa_.pa_stream_write(stream_, clip.samples.data(), clip.samples.size() * 2, nullptr, 0,
+                                PA_SEEK_RELATIVE) == 0 &&
             pa_.pa_stream_write(stream_, silence.data(), silence.size() * 2, nullptr, 0,
                                 PA_SEEK_RELATIVE) == 0;
         if (written) Done(pa_.pa_stream_cork(stream_, 0, nullptr, nullptr));

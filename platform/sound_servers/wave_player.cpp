@@ -209,6 +209,11 @@ class Player {
                 busy_ = true;
                 lock.unlock();
                 if (!out_) Connect();
+                // Played once through, silently, the output has set up whatever it sets up on
+                // its first sound (the graph's buffers, the real-time thread's memory): the
+                // game's first click then starts as soon as any other.
+                static const Clip silence{std::vector<std::int16_t>(kRate / 100)};
+                if (out_ && out_->Play(silence)) restAt_ = steady_clock::now() + kRestAfter;
                 lock.lock();
                 busy_ = false;
                 prepared_ = true;
