@@ -6,7 +6,10 @@ server, for the real program, in four kinds of press:
   silence    a press after 10 s of silence in a game (the sink suspended meanwhile);
   rapid      presses 0.3 s apart;
   reset      the first press after Reset Clock.
-Prints the median and p95 of each beside the target, and how many were heard.
+Prints the median and p95 of each beside the target, and how many were heard. And to check
+the recorder: presses 0.3 s apart, each sent 5 ms after the time it is counted from; their
+median must lie 5 ms above that of the plain ones (a recorder that dated by coarse cycles
+or by when it was handed the sound would not move with it).
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
 so that no two make a double click. The sound is dated by click_recorder (built beside the
@@ -78,13 +81,18 @@ class Clock:
         self.window = XWindow.find(d, "Tempolino")
         self.button = 1
 
-    def press(self, place="Message"):
-        """A press at `place`; returns when it reached the server (monotonic seconds)."""
+    def press(self, place="Message", late=0.0):
+        """A press at `place`; returns when it reached the server (monotonic seconds), less
+        `late` seconds: it is sent that long after it is counted from."""
         self.window.move_to(*point(place))
+        if late:
+            counted = time.monotonic()
+            while time.monotonic() < counted + late:
+                pass
         before = time.monotonic()
         xtest.fake_input(self.d, X.ButtonPress, self.button)
         self.d.sync()
-        reached = (before + time.monotonic()) / 2
+        reached = (before + time.monotonic()) / 2 - late
         xtest.fake_input(self.d, X.ButtonRelease, self.button)
         self.d.sync()
         self.button = 4 - self.button  # left, right, left...: never a double click
@@ -110,7 +118,7 @@ def main():
     program, recorder_path = sys.argv[1], sys.argv[2]
     scale = float(sys.argv[3]) if len(sys.argv) > 3 else 1.0
     counts = {k: max(2, int(n * scale)) for k, n in
-              (("first", 10), ("silence", 6), ("rapid", 40), ("reset", 10))}
+              (("first", 10), ("silence", 6), ("rapid", 40), ("reset", 10), ("rapid_5ms_late", 40))}
     pipewire = on_pipewire()
     sink = "tempolino_test"
     if not pipewire:
@@ -140,6 +148,9 @@ def main():
         for _ in range(counts["rapid"]):
             pressed["rapid"].append(clock.press())
             time.sleep(0.3)
+        for _ in range(counts["rapid_5ms_late"]):
+            pressed["rapid_5ms_late"].append(clock.press(late=0.005))
+            time.sleep(0.3)
         for _ in range(counts["reset"]):
             time.sleep(1)
             clock.reset()
@@ -151,6 +162,7 @@ def main():
         recorder.stop()
 
     server = "pipewire" if pipewire else "pulseaudio"
+    medians = {}
     for case, times in pressed.items():
         latencies = []
         for t in times:
@@ -160,11 +172,15 @@ def main():
         prefix = f"click_latency_{server}_{case}"
         print(f"{prefix}_heard {len(latencies)} of {len(times)}")
         if latencies:
+            medians[case] = statistics.median(latencies)
             print(f"{prefix}_median_ms {statistics.median(latencies):.1f} "
                   f"(target <= {TARGET_MEDIAN_MS:.0f})")
             print(f"{prefix}_p95_ms {percentile(latencies, 0.95):.1f} "
                   f"(target <= {TARGET_P95_MS:.0f})")
             print(f"{prefix}_max_ms {max(latencies):.1f}")
+    if "rapid" in medians and "rapid_5ms_late" in medians:
+        print(f"click_latency_{server}_recorder_check_ms "
+              f"{medians['rapid_5ms_late'] - medians['rapid']:.1f} (5 expected)")
 
 
 if __name__ == "__main__":

@@ -57,29 +57,32 @@ measure() {  # name program
     time_to_window "$2"
     sleep 3
     rss=$(awk '/^VmRSS/ {print $2}' /proc/"$pid"/status)
+    # Shared libraries mapped, before any press: the sound output is ready by now.
+    libraries=$(awk '$6 ~ /\.so/ {print $6}' /proc/"$pid"/maps | sort -u | wc -l)
     before=$(switches "$pid")
     sleep 10
     after=$(switches "$pid")
     echo "startup_ms_$1 $startup"
     echo "rss_kb_$1 $rss"
+    echo "libraries_mapped_$1 $libraries"
     echo "wakeups_per_s_$1 $(awk -v a="$before" -v b="$after" 'BEGIN {printf "%.1f", (b - a) / 10}')"
-    eval "startup_$1=$startup rss_$1=$rss"
+    eval "startup_$1=$startup rss_$1=$rss libraries_$1=$libraries"
 }
 
 measure baseline "$build/bench/empty_window"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 measure tempolino "$build/tempolino"
 
-# A click, then the stream it used should be gone within 2 s.
+# The click's stream is made ahead, before any press, and stays after one.
+streams_before=$(pactl list short sink-inputs | wc -l)
 window=$(xdotool search --onlyvisible --name '^Tempolino$' | head -1)
 xdotool mousemove --window "$window" 100 60 click 1
-sleep 0.05  # the click lasts 111 ms
-streams_during=$(pactl list short sink-inputs | wc -l)
 sleep 2
 streams_after=$(pactl list short sink-inputs | wc -l)
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
 echo "startup_ratio $(awk -v a="$startup_tempolino" -v b="$startup_baseline" 'BEGIN {printf "%.2f", a / b}')"
 echo "rss_ratio $(awk -v a="$rss_tempolino" -v b="$rss_baseline" 'BEGIN {printf "%.2f", a / b}')"
-echo "audio_streams_open_during_click $streams_during"
-echo "audio_streams_open_2s_after_click $streams_after"
+echo "libraries_beyond_baseline $((libraries_tempolino - libraries_baseline)) (target <= 8)"
+echo "audio_streams_before_first_click $streams_before"
+echo "audio_streams_2s_after_click $streams_after"

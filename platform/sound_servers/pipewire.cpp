@@ -7,6 +7,7 @@
 // from memory that is already there, and once the click and a little silence are out the
 // stream is made inactive again through the loop's own thread (never from the real-time
 // one). A new stream would take the session manager 15 to 22 ms to link; this one is linked.
+#include <pipewire/impl-module.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
@@ -38,6 +39,7 @@ constexpr int kSilentCycles = 4;
     X(pw_log_set_level) X(pw_thread_loop_new) X(pw_thread_loop_destroy) X(pw_thread_loop_start) \
     X(pw_thread_loop_stop) X(pw_thread_loop_lock) X(pw_thread_loop_unlock)                    \
     X(pw_thread_loop_get_loop) X(pw_context_new) X(pw_context_destroy) X(pw_context_connect)  \
+    X(pw_context_load_module)  \
     X(pw_core_disconnect) X(pw_proxy_destroy) X(pw_properties_new) X(pw_stream_new)          \
     X(pw_stream_destroy) X(pw_stream_add_listener) X(pw_stream_connect)                      \
     X(pw_stream_set_active) X(pw_stream_dequeue_buffer) X(pw_stream_queue_buffer)
@@ -99,8 +101,23 @@ class PipeWireOutput final : public Output {
     bool Open(const KeepWaiting& keepWaiting) {
         loop_ = pw_.pw_thread_loop_new("tempolino-sound", nullptr);
         if (!loop_) return false;
-        context_ = pw_.pw_context_new(pw_.pw_thread_loop_get_loop(loop_), nullptr, 0);
-        if (!context_ || pw_.pw_thread_loop_start(loop_) < 0) return false;
+        // The library's own configuration would load modules a stream does not use (the
+        // session manager's, metadata, client devices), each a shared library mapped into
+        // the program: only those a playback stream needs are loaded here.
+        context_ =
+            pw_.pw_context_new(pw_.pw_thread_loop_get_loop(loop_),
+                               pw_.pw_properties_new(PW_KEY_CONFIG_NAME, "null", nullptr), 0);
+        if (!context_) return false;
+        for (const char* module :
+             {"libpipewire-module-rt", "libpipewire-module-protocol-native",
+              "libpipewire-module-client-node", "libpipewire-module-adapter"}) {
+            // Real-time scheduling for the graph's thread is welcome, not required.
+            if (!pw_.pw_context_load_module(context_, module, nullptr, nullptr) &&
+                std::strcmp(module, "libpipewire-module-rt") != 0) {
+                return false;
+            }
+        }
+        if (pw_.pw_thread_loop_start(loop_) < 0) return false;
 
         // Whether the server plays sound at all: a PipeWire may run for video alone, beside
         // another sound server.
