@@ -29,9 +29,11 @@ namespace {
 // waits behind once the graph runs, and it holds only while a click sounds (measured on a
 // null sink, at 64 samples a click set in 6 ms after the press at the median, at 128 8 ms).
 constexpr const char* kLatency = "64/48000";
-// Cycles of silence after a click before the stream goes inactive, so that its end is not
-// cut by the adapter's own buffering.
-constexpr int kSilentCycles = 4;
+// How long the stream stays active, playing silence, after a click has ended. Activating it
+// again costs the next click a few milliseconds, and now and then some 15 to 35 (the graph's
+// first cycle comes late): a press that follows within this finds the stream running.
+// Meanwhile the graph runs at the click's cycle; after it, nothing runs.
+constexpr std::size_t kLingerSamples = kRate;
 
 // clang-format off
 #define PIPEWIRE_FUNCTIONS(X)                                                                 \
@@ -203,8 +205,9 @@ class PipeWireOutput final : public Output {
         pw_buffer* buffer = pw_.pw_stream_dequeue_buffer(stream_);
         if (!buffer) return;
         spa_data& data = buffer->buffer->datas[0];
+        std::size_t frames = 0;
         if (auto* out = static_cast<std::int16_t*>(data.data)) {
-            std::size_t frames = data.maxsize / sizeof(std::int16_t);
+            frames = data.maxsize / sizeof(std::int16_t);
             if (buffer->requested > 0 && buffer->requested < frames) frames = buffer->requested;
             std::size_t sounding = 0;
             if (clip_) {
@@ -221,10 +224,13 @@ class PipeWireOutput final : public Output {
 
         if (clip_ && at_ >= clip_->samples.size()) {
             clip_ = nullptr;
-            silentCycles_ = kSilentCycles;
-        } else if (!clip_ && silentCycles_ > 0 && --silentCycles_ == 0) {
-            pw_loop_invoke(pw_.pw_thread_loop_get_loop(loop_), &PipeWireOutput::Deactivate, 0,
-                           &playing_, sizeof playing_, false, this);
+            lingering_ = kLingerSamples;
+        } else if (!clip_ && lingering_ > 0) {
+            lingering_ -= std::min(lingering_, std::max<std::size_t>(frames, 1));
+            if (lingering_ == 0) {
+                pw_loop_invoke(pw_.pw_thread_loop_get_loop(loop_), &PipeWireOutput::Deactivate, 0,
+                               &playing_, sizeof playing_, false, this);
+            }
         }
     }
 
@@ -314,7 +320,7 @@ class PipeWireOutput final : public Output {
     const Clip* clip_ = nullptr;
     std::size_t at_ = 0;
     std::uint64_t playing_ = 0;
-    int silentCycles_ = 0;
+    std::size_t lingering_ = 0;  // samples of silence still to play before going inactive
 };
 
 }  // namespace

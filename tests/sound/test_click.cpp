@@ -185,7 +185,8 @@ TEST(Player, KeepsOneStreamReadyAndWakesNothingBetweenClicks) {
     }
     LetItSound();
     EXPECT_EQ(Onsets(rec.Stop()).size(), 3u);
-    std::this_thread::sleep_for(500ms);  // the output rests once the last click is out
+    // The output may play silence for a moment after the last click before it rests.
+    std::this_thread::sleep_for(1500ms);
 
     const unsigned long switchesBefore = OtherThreadsSwitches();
     std::this_thread::sleep_for(2s);
