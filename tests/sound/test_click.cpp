@@ -184,7 +184,8 @@ TEST(Player, KeepsOneStreamReadyAndWakesNothingBetweenClicks) {
         std::this_thread::sleep_for(300ms);
     }
     LetItSound();
-    EXPECT_EQ(Onsets(rec.Stop()).size(), 3u);
+    const auto samples = rec.Stop();
+    EXPECT_EQ(Onsets(samples).size(), 3u) << samples.size() << " samples";
     // The output may play silence for a moment after the last click before it rests.
     std::this_thread::sleep_for(1500ms);
 

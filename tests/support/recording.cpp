@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -27,14 +29,22 @@ pid_t Spawn(std::vector<std::string> args) {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
 }
-bool RecordingStreamConnected() {
-    FILE* p = popen("pactl list short source-outputs 2>/dev/null", "r");
-    if (!p) return false;
+// Whether `command` succeeds, and whether a line of what it prints contains `text`.
+std::pair<bool, bool> Says(const char* command, const char* text) {
+    FILE* p = popen(command, "r");
+    if (!p) return {false, false};
     char line[512];
-    bool any = false;
-    while (std::fgets(line, sizeof line, p)) any = any || line[0] != '\n';
-    pclose(p);
-    return any;
+    bool found = false;
+    while (std::fgets(line, sizeof line, p)) found = found || std::strstr(line, text);
+    return {pclose(p) == 0, found};
+}
+bool RecordingStreamConnected() {
+    if (!Says("pactl list short source-outputs 2>/dev/null", "\t").second) return false;
+    // On PipeWire the stream exists before the session manager links it to the monitor,
+    // and what plays meanwhile is not heard: wait for the link too. (On PulseAudio there is
+    // no PipeWire to ask, and a connected stream is a linked one.)
+    const auto [pipewire, linked] = Says("pw-link -l 2>/dev/null", "-> parec:");
+    return !pipewire || linked;
 }
 int Wait(pid_t pid) {
     int status = 0;
