@@ -1,13 +1,49 @@
 // SPDX-License-Identifier: MIT
-// The baseline for start-up and footprint: an empty Qt Widgets window, nothing else.
+// The baseline for start-up and footprint: a plain Qt Widgets window of the clock's own
+// widgets (two faces, two buttons, the message line, in the same fonts and places), made
+// directly on Qt, with nothing behind them: no clock, no timers, no sound, no keeping
+// awake. What the clock costs beyond it is the clock's own.
 #include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
+
+namespace {
+// A box given in twips, at the 96 DPI the benchmarks run at (15 twips a pixel).
+QRect Box(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Baseline"));
-    window.resize(740, 223);
+    window.setFixedSize(740, 223);
+    QFont face(QStringLiteral("Liberation Serif"));
+    face.setPointSizeF(99.75);
+    QFont button(QStringLiteral("Liberation Sans"));
+    button.setPointSize(12);
+    button.setBold(true);
+    QFont message(QStringLiteral("Liberation Sans"));
+    message.setPointSize(12);
+    for (const QRect& box : {Box(0, 0, 4695, 2175), Box(6360, 0, 4695, 2175)}) {
+        auto* label = new QLabel(QStringLiteral("00:00"), &window);
+        label->setFont(face);
+        label->setGeometry(box);
+    }
+    auto* reset = new QPushButton(QStringLiteral("Reset Clock"), &window);
+    reset->setFont(button);
+    reset->setGeometry(Box(4920, 600, 1215, 735));
+    auto* help = new QPushButton(QStringLiteral("Help"), &window);
+    help->setFont(button);
+    help->setGeometry(Box(4920, 1440, 1215, 495));
+    auto* line = new QLabel(QStringLiteral("A quotation of about this length, as the clock opens."),
+                            &window);
+    line->setFont(message);
+    line->setWordWrap(true);
+    line->setGeometry(Box(3120, 2280, 7935, 975));
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Start-up and footprint of the clock beside a baseline (an empty Qt Widgets window), on a
+# Start-up and footprint of the clock beside a baseline (a plain Qt window of its widgets), on a
 # private X server, session bus and PulseAudio server, as on a desktop, in one run.
 # Usage: startup_footprint.sh BUILD_DIR [RUNS]
 set -eu
