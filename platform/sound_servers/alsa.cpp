@@ -25,30 +25,16 @@ constexpr snd_pcm_uframes_t kPiece = kRate / 200;
     X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drop) X(snd_pcm_prepare) X(snd_pcm_drain)
 // clang-format on
 
-struct Api {
-#define DECLARE(f) decltype(&::f) f = nullptr;
-    ALSA_FUNCTIONS(DECLARE)
-#undef DECLARE
-};
+TEMPOLINO_LIBRARY_API(ALSA_FUNCTIONS)
 
 // ALSA reports every failed device lookup on standard error. Those messages mean nothing
 // to a player of the clock: the program stays silent instead, as for any audio failure.
 void NoMessages(const char*, int, const char*, int, const char*, ...) {}
 
-const Api* LoadApi() {
-    static const Api* const api = []() -> const Api* {
-        static const Library library("libasound.so.2");
-        static Api functions;
-        bool all = static_cast<bool>(library);
-#define BIND(f) all = library.Bind(functions.f, #f) && all;
-        ALSA_FUNCTIONS(BIND)
-#undef BIND
-        if (!all) return nullptr;
-        functions.snd_lib_error_set_handler(&NoMessages);
-        return &functions;
-    }();
-    return api;
-}
+void SetUp(const Api& alsa) { alsa.snd_lib_error_set_handler(&NoMessages); }
+
+// libasound, opened the first time no sound server is to be had; null without it.
+const Api* LoadApi() { return LoadOnce<Api>("libasound.so.2", &BindAll, &SetUp); }
 
 class AlsaOutput final : public Output {
   public:

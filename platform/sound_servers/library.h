@@ -28,4 +28,34 @@ class Library {
     void* handle_;
 };
 
+// For a list macro LIST(X) that names a library's functions, X(f) for each: the struct Api
+// with a pointer member of each function's own type, and BindAll, which binds them all.
+#define TEMPOLINO_DECLARE_FUNCTION(f) decltype(&::f) f = nullptr;
+#define TEMPOLINO_BIND_FUNCTION(f) all = library.Bind(functions.f, #f) && all;
+#define TEMPOLINO_LIBRARY_API(LIST)                        \
+    struct Api {                                           \
+        LIST(TEMPOLINO_DECLARE_FUNCTION)                   \
+    };                                                     \
+    bool BindAll(const Library& library, Api& functions) { \
+        bool all = true;                                   \
+        LIST(TEMPOLINO_BIND_FUNCTION)                      \
+        return all;                                        \
+    }
+
+// The functions `Api` holds, from the library `soname`, opened and bound the first time
+// they are asked for: `bindAll` binds each, `setUp` (where given) readies the library once.
+// Null, for good, when the library or any of its functions is missing.
+template <typename Api>
+const Api* LoadOnce(const char* soname, bool (*bindAll)(const Library&, Api&),
+                    void (*setUp)(const Api&) = nullptr) {
+    static const Api* const api = [&]() -> const Api* {
+        static const Library library(soname);
+        static Api functions;
+        if (!library || !bindAll(library, functions)) return nullptr;
+        if (setUp) setUp(functions);
+        return &functions;
+    }();
+    return api;
+}
+
 }  // namespace platform::sound_servers

@@ -47,31 +47,18 @@ constexpr std::size_t kLingerSamples = kRate;
     X(pw_stream_set_active) X(pw_stream_dequeue_buffer) X(pw_stream_queue_buffer)
 // clang-format on
 
-struct Api {
-#define DECLARE(f) decltype(&::f) f = nullptr;
-    PIPEWIRE_FUNCTIONS(DECLARE)
-#undef DECLARE
-};
+TEMPOLINO_LIBRARY_API(PIPEWIRE_FUNCTIONS)
+
+void SetUp(const Api& pw) {
+    pw.pw_init(nullptr, nullptr);
+    // The library's warnings (no real-time scheduling to be had, say) mean nothing to a
+    // player of the clock. PIPEWIRE_DEBUG still asks for them.
+    if (!std::getenv("PIPEWIRE_DEBUG")) pw.pw_log_set_level(SPA_LOG_LEVEL_NONE);
+}
 
 // libpipewire, opened and set up the first time a PipeWire server is to be tried; null
 // without it.
-const Api* LoadApi() {
-    static const Api* const api = []() -> const Api* {
-        static const Library library("libpipewire-0.3.so.0");
-        static Api functions;
-        bool all = static_cast<bool>(library);
-#define BIND(f) all = library.Bind(functions.f, #f) && all;
-        PIPEWIRE_FUNCTIONS(BIND)
-#undef BIND
-        if (!all) return nullptr;
-        functions.pw_init(nullptr, nullptr);
-        // The library's warnings (no real-time scheduling to be had, say) mean nothing to a
-        // player of the clock. PIPEWIRE_DEBUG still asks for them.
-        if (!std::getenv("PIPEWIRE_DEBUG")) functions.pw_log_set_level(SPA_LOG_LEVEL_NONE);
-        return &functions;
-    }();
-    return api;
-}
+const Api* LoadApi() { return LoadOnce<Api>("libpipewire-0.3.so.0", &BindAll, &SetUp); }
 
 // Where libpipewire looks for its server: PIPEWIRE_REMOTE names the socket, an absolute
 // path or a name in PipeWire's runtime directory.

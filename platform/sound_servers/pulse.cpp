@@ -42,25 +42,10 @@ constexpr int kSilenceAfterMs = 30;
     X(pa_operation_unref)
 // clang-format on
 
-struct Api {
-#define DECLARE(f) decltype(&::f) f = nullptr;
-    PULSE_FUNCTIONS(DECLARE)
-#undef DECLARE
-};
+TEMPOLINO_LIBRARY_API(PULSE_FUNCTIONS)
 
 // libpulse, opened the first time a PulseAudio server is to be tried; null without it.
-const Api* LoadApi() {
-    static const Api* const api = []() -> const Api* {
-        static const Library library("libpulse.so.0");
-        static Api functions;
-        bool all = static_cast<bool>(library);
-#define BIND(f) all = library.Bind(functions.f, #f) && all;
-        PULSE_FUNCTIONS(BIND)
-#undef BIND
-        return all ? &functions : nullptr;
-    }();
-    return api;
-}
+const Api* LoadApi() { return LoadOnce<Api>("libpulse.so.0", &BindAll); }
 
 bool IsSocket(const std::string& path) {
     struct stat info {};
