@@ -272,13 +272,13 @@ class Player {
     bool stopping_ = false;
     bool finished_ = false;  // the worker has let go of the audio output and ends
     bool busy_ = false;      // the worker is connecting or starting a clip
-    std::optional<steady_clock::time_point> restAt_;
     std::deque<std::unique_ptr<Clip>> kept_;
     PlayerCounters counters_;
     std::thread worker_;
 
     // Worker-only state.
     std::unique_ptr<Output> out_;
+    std::optional<steady_clock::time_point> restAt_;  // when the output may rest
 };
 
 Player* created = nullptr;
