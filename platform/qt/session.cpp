@@ -11,6 +11,7 @@
 
 #if defined(__unix__)
 #include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +24,20 @@ namespace platform::qt {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Posted at every ending signal: the watchdog's cue.
+sem_t endingSignal;
+// How long the program has to close its windows and end after the first ending signal,
+// before it ends anyway: a loop that never gets to run (a toolkit stuck at start) must not
+// keep it alive.
+constexpr auto kGraceAfterSignal = std::chrono::seconds(2);
 
-// Only what is safe in a signal handler: the loop does the rest.
-extern "C" void OnEndingSignal(int number) {
+// Only what is safe in a signal handler: the loop does the rest. It stays installed, so a
+// second signal, of any of the three, ends nothing twice; the first arms the watchdog.
+extern "C" void OnEndingSignal(int) {
     const int saved = errno;
-    signal(number, SIG_DFL);
     const char byte = 1;
     (void)!write(signalPipe[1], &byte, 1);
+    sem_post(&endingSignal);
     errno = saved;
 }
 
@@ -59,6 +67,13 @@ void CloseWindowsOnSignals() {
         }
         QApplication::closeAllWindows();
     });
+    sem_init(&endingSignal, 0, 0);
+    std::thread([] {
+        while (sem_wait(&endingSignal) != 0) {
+        }
+        std::this_thread::sleep_for(kGraceAfterSignal);
+        std::_Exit(0);
+    }).detach();
     struct sigaction action {};
     action.sa_handler = &OnEndingSignal;
     sigemptyset(&action.sa_mask);

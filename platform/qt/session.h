@@ -11,8 +11,8 @@ void KeepOffAbsentSessionBus();
 
 // With the application object: SIGTERM, SIGINT and SIGHUP (the session logging out, Ctrl+C,
 // a closed terminal) close every window through the event loop, as their close boxes
-// would, so that what a window holds is let go and the program ends with status 0. A second
-// such signal ends the program at once.
+// would, so that what a window holds is let go and the program ends with status 0. Any
+// number of them end it once; should its windows not close, it ends 2 s after the first.
 void CloseWindowsOnSignals();
 
 // After the event loop, with its status: the program ends with it within a second,

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The session ends the program: SIGTERM (logging out), SIGINT (Ctrl+C in a terminal) and
 SIGHUP (a closed terminal) while a clock runs and the screen is kept awake. The program lets
-the screen blank again, says nothing and ends with status 0 within a second.
+the screen blank again, says nothing and ends with status 0 within a second; any number of
+such signals back to back end it once, with status 0.
 Then a desktop with no session bus at all: the program starts no bus of its own.
 
 Usage: session_end.py PROGRAM"""
@@ -66,6 +67,29 @@ def ending_signals(program):
     return failures
 
 
+def repeated_signals(program):
+    """Ending signals back to back, of one kind or of several, end the program once, with
+    status 0: a terminal that closes sends SIGHUP to all it started, a session SIGTERM."""
+    failures = 0
+    rows = (("SIGHUP twice", [signal.SIGHUP] * 2), ("SIGTERM twice", [signal.SIGTERM] * 2),
+            ("SIGINT, SIGHUP, SIGTERM", [signal.SIGINT, signal.SIGHUP, signal.SIGTERM]),
+            ("200 SIGHUPs", [signal.SIGHUP] * 200))
+    for name, numbers in rows:
+        desktop = Desktop()
+        try:
+            desktop.start(program, faces=False)
+            desktop.press("righttime1", RIGHT)
+            for number in numbers:
+                desktop.program.signal(number)
+            status = desktop.program.exit_status(5)
+            ok = status == 0 and not desktop.program.said()
+            failures += not ok
+            print(f"{name}: status {status}: {'ok' if ok else 'FAIL'}")
+        finally:
+            desktop.close()
+    return failures
+
+
 def dbus_processes():
     found = set()
     for pid in os.listdir("/proc"):
@@ -103,4 +127,5 @@ def no_bus(program):
 
 
 if __name__ == "__main__":
-    sys.exit(1 if ending_signals(sys.argv[1]) + no_bus(sys.argv[1]) else 0)
+    sys.exit(1 if ending_signals(sys.argv[1]) + repeated_signals(sys.argv[1]) +
+             no_bus(sys.argv[1]) else 0)
