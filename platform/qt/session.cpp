@@ -11,10 +11,17 @@
 
 #if defined(__unix__)
 #include <fcntl.h>
+#include <poll.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace platform::qt {
@@ -46,15 +53,86 @@ bool IsSocket(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// How long a session bus has to answer the start of a connection. Qt waits for its bus
+// without a limit, on the UI thread, before the first window is shown.
+constexpr int kBusPatienceMs = 1000;
+
+// Whether the session bus at `address` (D-Bus's form: the first of its ;-separated
+// entries) answers the start of a connection in time. Only local sockets are asked; a bus
+// of any other kind, or one that refuses the connection at once, counts as answering, and
+// Qt finds out for itself.
+bool BusAnswers(const std::string& address) {
+    const std::string entry = address.substr(0, address.find(';'));
+    if (entry.rfind("unix:", 0) != 0) return true;
+    std::string path;
+    bool abstract = false;
+    for (std::size_t at = 5; at < entry.size();) {
+        const std::size_t end = std::min(entry.find(',', at), entry.size());
+        const std::string pair = entry.substr(at, end - at);
+        const std::size_t equals = pair.find('=');
+        const std::string key = pair.substr(0, equals);
+        if (equals != std::string::npos && (key == "path" || key == "abstract")) {
+            abstract = key == "abstract";
+            for (std::size_t i = equals + 1; i < pair.size(); ++i) {  // %xx escapes
+                unsigned byte = 0;
+                if (pair[i] == '%' && i + 2 < pair.size() &&
+                    std::sscanf(pair.c_str() + i + 1, "%2x", &byte) == 1) {
+                    path += static_cast<char>(byte);
+                    i += 2;
+                } else {
+                    path += pair[i];
+                }
+            }
+        }
+        at = end + 1;
+    }
+    sockaddr_un socketAddress{};
+    if (path.empty() || path.size() + 1 >= sizeof socketAddress.sun_path) return true;
+    socketAddress.sun_family = AF_UNIX;
+    std::memcpy(socketAddress.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    bool answers = true;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&socketAddress), length) == 0) {
+        // The first thing every client says: a nul byte and an authentication request.
+        char uid[16];
+        std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
+        std::string hello(1, '\0');
+        hello += "AUTH EXTERNAL ";
+        for (const char* c = uid; *c; ++c) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
+            hello += hex;
+        }
+        hello += "\r\n";
+        pollfd reply{fd, POLLIN, 0};
+        answers = send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) ==
+                      static_cast<ssize_t>(hello.size()) &&
+                  poll(&reply, 1, kBusPatienceMs) == 1;
+    }
+    close(fd);
+    return answers;
+}
+
 }  // namespace
 
 void KeepOffAbsentSessionBus() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsSocket(std::string(runtime) + "/bus")) return;
     // An address of no known kind: every ask for the bus fails at once, quietly.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    constexpr const char* kNoBus = "disabled:";
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) {
+        if (!BusAnswers(address)) setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+        return;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && IsSocket(std::string(runtime) + "/bus")) {
+        const std::string found = "unix:path=" + std::string(runtime) + "/bus";
+        if (!BusAnswers(found)) setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+        return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
 }
 
 void CloseWindowsOnSignals() {

@@ -6,7 +6,9 @@ namespace platform::qt {
 
 // Before the application object exists: where no session bus is to be found, none is
 // asked for (libdbus would otherwise launch one of its own, a dbus-launch and dbus-daemon
-// that outlive the program).
+// that outlive the program); nor where the bus does not answer within a second (Qt would
+// wait for it for good before showing a window). Without a bus the screen is kept awake by
+// the window system's own ways, and screen readers do not see the program.
 void KeepOffAbsentSessionBus();
 
 // With the application object: SIGTERM, SIGINT and SIGHUP (the session logging out, Ctrl+C,

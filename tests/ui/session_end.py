@@ -4,13 +4,16 @@
 SIGHUP (a closed terminal) while a clock runs and the screen is kept awake. The program lets
 the screen blank again, says nothing and ends with status 0 within a second; any number of
 such signals back to back end it once, with status 0.
-Then a desktop with no session bus at all: the program starts no bus of its own.
+Then a session bus that never answers: the window appears all the same and SIGTERM ends the
+program. And a desktop with no session bus at all: the program starts no bus of its own.
 
 Usage: session_end.py PROGRAM"""
 import os
 import signal
+import socket
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
@@ -90,6 +93,45 @@ def repeated_signals(program):
     return failures
 
 
+def silent_bus(program):
+    """A session bus that takes the connection and never answers (a stopped or wedged bus):
+    the window still appears, without the bus, and SIGTERM still ends the program."""
+    desktop = Desktop()
+    path = os.path.join(desktop.dir, "silent-bus")
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen(16)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(server.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    try:
+        started = time.monotonic()
+        try:
+            desktop.start(program, extra_env={"DBUS_SESSION_BUS_ADDRESS": f"unix:path={path}"},
+                          faces=False)
+            shown = time.monotonic() - started
+        except RuntimeError:
+            shown = None
+        desktop.program.signal(signal.SIGTERM)
+        status = desktop.program.exit_status(5)
+        ok = shown is not None and status == 0 and not desktop.program.said()
+        print(f"a bus that never answers: window after "
+              f"{'never' if shown is None else f'{shown:.1f} s'}, SIGTERM: status {status}: "
+              f"{'ok' if ok else 'FAIL'}")
+        return 0 if ok else 1
+    finally:
+        server.close()
+        for connection in held:
+            connection.close()
+        desktop.close()
+
+
 def dbus_processes():
     found = set()
     for pid in os.listdir("/proc"):
@@ -128,4 +170,4 @@ def no_bus(program):
 
 if __name__ == "__main__":
     sys.exit(1 if ending_signals(sys.argv[1]) + repeated_signals(sys.argv[1]) +
-             no_bus(sys.argv[1]) else 0)
+             silent_bus(sys.argv[1]) + no_bus(sys.argv[1]) else 0)
