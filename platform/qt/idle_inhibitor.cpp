@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <chrono>
+#include <thread>
 
 namespace platform::qt {
 
@@ -16,6 +18,8 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
 const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
 constexpr uint kPortalIdle = 8;  // inhibit the session going idle: the screen blanking
+// How long the end waits for an Inhibit answer still on its way.
+constexpr auto kAnswerPatience = std::chrono::milliseconds(250);
 
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
@@ -28,9 +32,22 @@ IdleInhibitor::IdleInhibitor(QString application, QString reason, QObject* paren
 IdleInhibitor::~IdleInhibitor() {
     wanted_ = false;
     if (pending_) {
-        // The answer to an Inhibit call is still on its way: whatever it holds is released
-        // when it comes, by a watcher that outlives this object (or, should the program end
-        // first, by the service when the connection goes).
+        // The answer to an Inhibit call is still on its way, and the program may be ending,
+        // its loop gone before the answer would be delivered: it is waited for a moment (it
+        // is received on the bus's own thread), and what it holds given back at once.
+        const auto until = std::chrono::steady_clock::now() + kAnswerPatience;
+        while (!pending_->isFinished() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (pending_->isFinished()) {
+            if (const auto held = take_(pending_)) Release(*held);
+            delete pending_;
+            pending_ = nullptr;
+            return;
+        }
+        // Later still: whatever it holds is released when it comes, by a watcher that
+        // outlives this object (or, should the program end first, by the service when the
+        // connection goes).
         pending_->setParent(nullptr);
         QObject::disconnect(pending_, nullptr, this, nullptr);
         connect(pending_, &QDBusPendingCallWatcher::finished, pending_,
@@ -63,9 +80,8 @@ void IdleInhibitor::Sync() {
 }
 
 void IdleInhibitor::AskPortal() {
-    QDBusMessage inhibit =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit,
-                                       QStringLiteral("Inhibit"));
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(
+        kPortalService, kPortalPath, kPortalInhibit, QStringLiteral("Inhibit"));
     inhibit << QString() << kPortalIdle << QVariantMap{{QStringLiteral("reason"), reason_}};
     Ask(inhibit, &Answer<QDBusObjectPath>, true);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """A recording org.freedesktop.ScreenSaver service on the session bus: answers Inhibit with
-a cookie, and writes each call as a line to standard output ("Inhibit 42", "UnInhibit 42")."""
+a cookie, and writes each call as a line to standard output ("Inhibit 42", "UnInhibit 42").
+Usage: screensaver.py [DELAY_MS]   (answers each Inhibit that much later; default at once)"""
 import sys
 
 from gi.repository import Gio, GLib
@@ -19,7 +20,12 @@ def call(connection, sender, path, interface, method, args, invocation):
     if method == "Inhibit":
         cookie[0] += 1
         print("Inhibit", cookie[0], flush=True)
-        invocation.return_value(GLib.Variant("(u)", (cookie[0],)))
+        answer = GLib.Variant("(u)", (cookie[0],))
+        delay = int(sys.argv[1]) if len(sys.argv) > 1 else 0
+        if delay:
+            GLib.timeout_add(delay, lambda: invocation.return_value(answer) and False)
+        else:
+            invocation.return_value(answer)
     else:
         print("UnInhibit", args[0], flush=True)
         invocation.return_value(None)

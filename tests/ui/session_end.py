@@ -40,10 +40,13 @@ def wait_for_line(recorder, want, timeout):
 
 def ending_signals(program):
     failures = 0
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    # The last row's service answers Inhibit 150 ms late: the signal comes before the
+    # answer, and the program must still give back what the answer holds.
+    for number, answer_ms in ((signal.SIGTERM, 0), (signal.SIGINT, 0), (signal.SIGHUP, 0),
+                              (signal.SIGTERM, 150)):
         desktop = Desktop()
-        recorder = subprocess.Popen([os.path.join(SUPPORT, "screensaver.py")], env=desktop.env,
-                                    stdout=subprocess.PIPE, text=True)
+        recorder = subprocess.Popen([os.path.join(SUPPORT, "screensaver.py"), str(answer_ms)],
+                                    env=desktop.env, stdout=subprocess.PIPE, text=True)
         try:
             if "ready" not in wait_for_line(recorder, "ready", 30):
                 raise RuntimeError("the recording service did not start")
@@ -60,7 +63,8 @@ def ending_signals(program):
                   any(c.startswith("Inhibit") for c in calls) and
                   any(c.startswith("UnInhibit") for c in calls))
             failures += not ok
-            print(f"{signal.Signals(number).name}: status {status} after {took * 1000:.0f} ms, "
+            print(f"{signal.Signals(number).name}, Inhibit answered after {answer_ms} ms: "
+                  f"status {status} after {took * 1000:.0f} ms, "
                   f"the service saw {calls}, the program said {said!r}: "
                   f"{'ok' if ok else 'FAIL'}")
         finally:
