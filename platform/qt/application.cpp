@@ -13,7 +13,9 @@ namespace platform {
 
 struct Application::Impl {
     explicit Impl(int& argc, char** argv)
-        : app((qt::KeepOffAbsentSessionBus(), qt::ChooseWindowSystem(argc, argv), argc), argv) {}
+        : app((qt::HandleEndingSignals(), qt::KeepOffAbsentSessionBus(),
+               qt::ChooseWindowSystem(argc, argv), argc),
+              argv) {}
     QApplication app;
 };
 

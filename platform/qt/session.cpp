@@ -135,16 +135,8 @@ void KeepOffAbsentSessionBus() {
     setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
 }
 
-void CloseWindowsOnSignals() {
+void HandleEndingSignals() {
     if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier =
-        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char bytes[16];
-        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        QApplication::closeAllWindows();
-    });
     sem_init(&endingSignal, 0, 0);
     std::thread([] {
         while (sem_wait(&endingSignal) != 0) {
@@ -159,8 +151,23 @@ void CloseWindowsOnSignals() {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
+void CloseWindowsOnSignals() {
+    if (signalPipe[0] < 0) return;
+    // A signal that came before the loop existed is in the pipe already, and is read as
+    // soon as the loop runs.
+    auto* notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+}
+
 #else
 
+void HandleEndingSignals() {}
 void KeepOffAbsentSessionBus() {}
 void CloseWindowsOnSignals() {}
 

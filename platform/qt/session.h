@@ -11,10 +11,13 @@ namespace platform::qt {
 // the window system's own ways, and screen readers do not see the program.
 void KeepOffAbsentSessionBus();
 
-// With the application object: SIGTERM, SIGINT and SIGHUP (the session logging out, Ctrl+C,
-// a closed terminal) close every window through the event loop, as their close boxes
-// would, so that what a window holds is let go and the program ends with status 0. Any
-// number of them end it once; should its windows not close, it ends 2 s after the first.
+// First of all, before the application object: SIGTERM, SIGINT and SIGHUP (the session
+// logging out, Ctrl+C, a closed terminal) are taken from here on. Any number of them end the
+// program once, with status 0; should its windows not close, it ends 2 s after the first.
+void HandleEndingSignals();
+
+// With the application object: those signals close every window through the event loop, as
+// their close boxes would, so that what a window holds is let go.
 void CloseWindowsOnSignals();
 
 // After the event loop, with its status: the program ends with it within a second,
