@@ -13,7 +13,8 @@ Timeline& TheTimeline() {
     return timeline;
 }
 
-Timeline::Timeline(const SteadyClock& clock) : clock_(&clock), started_(clock.Now()) {}
+Timeline::Timeline(const SteadyClock& clock)
+    : clock_(&clock), started_(clock.Now()), dating_(clock) {}
 
 void Timeline::SetClock(const SteadyClock& clock) {
     clock_ = &clock;
@@ -24,11 +25,8 @@ void Timeline::SetClock(const SteadyClock& clock) {
         timer.delivered.reset();
     }
     graceUntil_.reset();
-    lastInput_.reset();
     lastTick_.reset();
-    stampOffset_.reset();
-    reading_.reset();
-    readingsRefuted_ = false;
+    dating_.Restart(clock);
     Rearm();
 }
 
@@ -168,65 +166,6 @@ std::optional<Timeline::time_point> Timeline::NextWake() const {
 
 void Timeline::Rearm() const {
     if (rearm_ && !busy_) rearm_();
-}
-
-std::uint32_t Timeline::StampOf(time_point t) {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
-}
-
-Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow) {
-    const time_point now = clock_->Now();
-    time_point madeAt = now;
-    if (stamp) {
-        // Unsigned arithmetic: right across the wrap of the 32-bit stamps every 49.7 days,
-        // and a stamp from the future comes out as an age of billions of milliseconds.
-        const std::chrono::milliseconds age{static_cast<std::uint32_t>(stampNow - *stamp)};
-        if (age <= now - started_) madeAt = now - age;
-    }
-    if (lastInput_ && madeAt < *lastInput_) madeAt = *lastInput_;
-    lastInput_ = madeAt;
-    return madeAt;
-}
-
-Timeline::time_point Timeline::MadeAt(std::optional<std::uint32_t> stamp) {
-    const std::uint32_t ours = StampOf(clock_->Now());
-    if (stamp) {
-        if (!stampOffset_) stampOffset_ = ours - *stamp;
-        // Signed: a stamp a little ahead of what the offset gives is a smaller offset, not an
-        // input from 49 days ago.
-        const auto age = static_cast<std::int32_t>(ours - *stamp - *stampOffset_);
-        if (age < 0) {
-            // Input is never seen before it is made. Ahead of a reading by more than the
-            // reading can be out, a stamp says the clock read is not the stamps' clock (a
-            // compositor's presentation clock in another time namespace, say): readings
-            // are not used from then on.
-            if (reading_ && std::chrono::milliseconds(-age) >
-                                reading_->roundTrip / 2 + kReadingSlack) {
-                reading_.reset();
-                readingsRefuted_ = true;
-            }
-            *stampOffset_ += static_cast<std::uint32_t>(age);
-        } else if (std::chrono::milliseconds(age) > clock_->Now() - started_) {
-            // Older than the program: the window system's clock was set back, or a clock
-            // read is not the stamps' after all. Either way, readings are done with.
-            stampOffset_ = ours - *stamp;
-            if (reading_) readingsRefuted_ = true;
-            reading_.reset();
-        }
-    }
-    return MadeAt(stamp, ours - stampOffset_.value_or(0));
-}
-
-void Timeline::ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered) {
-    if (readingsRefuted_) return;
-    const auto roundTrip = answered - asked;
-    // A longer round trip says less, unless the better reading is old: clocks drift apart.
-    if (reading_ && roundTrip > reading_->roundTrip && answered - reading_->at < kReadingsKept) {
-        return;
-    }
-    reading_ = Reading{roundTrip, answered};
-    stampOffset_ = StampOf(asked + roundTrip / 2) - stampNow;
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/stamp_dating.h"
+
 namespace platform {
 
 // The monotonic clock the rule reads, behind a seam so tests can set the time.
@@ -82,32 +84,8 @@ class Timeline {
     // Called after the schedule may have changed, so the toolkit can arm its wake-up.
     void OnScheduleChanged(std::function<void()> rearm) { rearm_ = std::move(rearm); }
 
-    // When an input was made, from the window system's time stamp: milliseconds cut to 32
-    // bits on a clock that reads `stampNow` now. A stamp that is missing, in the future or
-    // older than this timeline (so from another clock) gives the time of handling instead;
-    // a stamp of 0 is a stamp (the first millisecond after the clock wrapped).
-    // Input times never go backwards.
-    time_point MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow);
-
-    // The same for a window system whose clock the program cannot read when it likes (an X
-    // server, a Wayland compositor, perhaps on another machine or started long after ours):
-    // its stamps are mapped onto the steady clock by an offset learnt from what it says.
-    // Input is never seen before it is made, so the offset is at most the smallest "now
-    // minus stamp" seen; a reading of its clock sets the offset afresh, and so does a stamp
-    // that would be older than this timeline (the window system's clock was set back).
-    time_point MadeAt(std::optional<std::uint32_t> stamp);
-    // The window system said its clock read `stampNow` at some moment between `asked` and
-    // `answered`. Placed at the middle of that round trip, a reading is out by at most half
-    // of it: the one with the shortest round trip of the last kReadingsKept is the one used.
-    // A stamp ahead of the reading by more than that (and kReadingSlack, for the cut to
-    // milliseconds and the drift of another machine's clock), or older than the timeline by
-    // it, shows that the clock read is not the one the stamps are on: readings are ignored
-    // from then on.
-    void ReadStampClock(std::uint32_t stampNow, time_point asked, time_point answered);
-    static constexpr std::chrono::seconds kReadingsKept{60};
-    static constexpr std::chrono::milliseconds kReadingSlack{5};
-    // The stamp of `t` on the steady clock: X11 and Wayland stamp input this way.
-    static std::uint32_t StampOf(time_point t);
+    // When input was made, from the window system's stamps.
+    StampDating& Dating() { return dating_; }
 
     // The moment of what is being handled: the due time of a tick, the time an input was
     // made; outside handlers, now.
@@ -146,15 +124,8 @@ class Timeline {
     bool catchingUp_ = false;
     std::optional<time_point> moment_;
     std::optional<time_point> graceUntil_;
-    std::optional<time_point> lastInput_;
     std::optional<time_point> lastTick_;  // the due time of the last tick delivered
-    std::optional<std::uint32_t> stampOffset_;  // ours minus the window system's, modulo 2^32
-    struct Reading {
-        std::chrono::steady_clock::duration roundTrip;
-        time_point at;
-    };
-    std::optional<Reading> reading_;  // of the window system's clock, the one in use
-    bool readingsRefuted_ = false;
+    StampDating dating_;
     std::function<void()> rearm_;
 };
 

@@ -122,9 +122,10 @@ bool& StampsOnTheServersClock() {
 
 Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {
     Timeline& timeline = TheTimeline();
+    StampDating& dating = timeline.Dating();
     return StampsOnTheServersClock()
-               ? timeline.MadeAt(stamp)
-               : timeline.MadeAt(stamp, Timeline::StampOf(timeline.Clock().Now()));
+               ? dating.MadeAt(stamp)
+               : dating.MadeAt(stamp, StampDating::StampOf(timeline.Clock().Now()));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "platform/events.h"
 #include "platform/timeline.h"
 
-#if TEMPOLINO_WAYLAND_CLOCK
 #include <time.h>
 
+#if TEMPOLINO_WAYLAND_CLOCK
 #include <cstring>
 
 #include "presentation-time-client-protocol.h"
@@ -43,8 +43,9 @@ constexpr auto kLongestWait = 100ms;
 // Its input is stamped on the compositor's clock. Where the compositor names the monotonic
 // clock as its presentation clock (wlroots and mutter do, and stamp their input on it),
 // the program reads that clock itself, before the first press and at each take-in: even a
-// press read after a stall is then dated by its stamp. Should the stamps say otherwise,
-// the timeline stops using the readings (see Timeline::MadeAt).
+// press read after a stall is then dated by its stamp. Where it names none, the clocks it
+// may stamp on are read instead, and used once a stamp agrees with one. Should the stamps
+// say otherwise, the readings are not used (see StampDating).
 class Compositor {
   public:
     explicit Compositor(wl_display* display)
@@ -100,16 +101,23 @@ class Compositor {
 
     void ReadClock() {
 #if TEMPOLINO_WAYLAND_CLOCK
-        if (!monotonic_) return;
+        if (monotonic_) return Read(CLOCK_MONOTONIC, StampDating::kNamedClock);
+#endif
+        // No clock named (KWin 5.27 names none): the clocks compositors stamp on are
+        // offered as guesses, which the stamps confirm or refute.
+        Read(CLOCK_MONOTONIC, StampDating::kMonotonicGuess);
+        Read(CLOCK_REALTIME, StampDating::kWallGuess);
+    }
+
+    static void Read(clockid_t id, StampDating::StampClock which) {
         Timeline& timeline = TheTimeline();
         const auto asked = timeline.Clock().Now();
         timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(id, &now);
         const auto answered = timeline.Clock().Now();
         const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-        timeline.ReadStampClock(static_cast<std::uint32_t>(ms), asked, answered);
-#endif
+        timeline.Dating().ReadStampClock(which, static_cast<std::uint32_t>(ms), asked, answered);
     }
 
 #if TEMPOLINO_WAYLAND_CLOCK

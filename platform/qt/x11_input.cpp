@@ -62,7 +62,8 @@ class ServerClock final : public QAbstractNativeEventFilter {
         // half its round trip (a display on another machine answers slowly every time).
         if (sent) return true;
         if (++answered_ == asked_) {
-            TheTimeline().ReadStampClock(notify->time, askedAt_, TheTimeline().Clock().Now());
+            TheTimeline().Dating().ReadStampClock(StampDating::kNamedClock, notify->time, askedAt_,
+                                                  TheTimeline().Clock().Now());
         }
         return true;
     }

@@ -74,8 +74,8 @@ std::int16_t ButtonCode(UINT message) {
 // When the message being handled was made. Both on the tick count: milliseconds since
 // Windows started, cut to 32 bits.
 Timeline::time_point MessageMadeAt() {
-    return TheTimeline().MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
-                                static_cast<std::uint32_t>(GetTickCount()));
+    return TheTimeline().Dating().MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
+                                         static_cast<std::uint32_t>(GetTickCount()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/manual_clock.h"
 
 using namespace std::chrono_literals;
+using platform::StampDating;
 using platform::Timeline;
 using tempolino::ClockState;
 using tempolino::Count;
@@ -207,13 +208,14 @@ TEST(Timeline, InputTimeComesFromItsStampWhenItCanBeOne) {
     };
     const Duration late = 40 * wrap + 100s;  // the timeline started 100 s before this
     const std::vector<Row> rows{
-        {"a stamp 250 ms ago", late, Timeline::StampOf(Timeline::time_point(late - 250ms)), 250ms},
-        {"a stamp 99 s ago", late, Timeline::StampOf(Timeline::time_point(late - 99s)), 99s},
+        {"a stamp 250 ms ago", late, StampDating::StampOf(Timeline::time_point(late - 250ms)),
+         250ms},
+        {"a stamp 99 s ago", late, StampDating::StampOf(Timeline::time_point(late - 99s)), 99s},
         {"no stamp", late, std::nullopt, 0ms},
         {"a zero stamp: the first millisecond after the wrap", 41 * wrap + 30ms, 0u, 30ms},
-        {"a stamp 5 ms ahead", late, Timeline::StampOf(Timeline::time_point(late + 5ms)), 0ms},
+        {"a stamp 5 ms ahead", late, StampDating::StampOf(Timeline::time_point(late + 5ms)), 0ms},
         {"a stamp from before the program", late,
-         Timeline::StampOf(Timeline::time_point(late - 101s)), 0ms},
+         StampDating::StampOf(Timeline::time_point(late - 101s)), 0ms},
         {"a stamp on another clock", late, 123456u, 0ms},
         {"across the wrap of the stamps", 41 * wrap + 30ms, 0xFFFFFFEC, 50ms},
     };
@@ -223,7 +225,7 @@ TEST(Timeline, InputTimeComesFromItsStampWhenItCanBeOne) {
         clock.Set(Timeline::time_point(row.now - 100s));
         Timeline timeline{clock};
         clock.Set(Timeline::time_point(row.now));
-        const auto madeAt = timeline.MadeAt(row.stamp, Timeline::StampOf(clock.Now()));
+        const auto madeAt = timeline.Dating().MadeAt(row.stamp, StampDating::StampOf(clock.Now()));
         EXPECT_EQ(clock.Now() - madeAt, row.madeBeforeNow);
     }
 }
@@ -232,10 +234,10 @@ TEST(Timeline, InputTimesNeverGoBackwards) {
     ManualClock clock;
     Timeline timeline{clock};
     clock.Advance(10s);
-    const auto stampNow = Timeline::StampOf(clock.Now());
-    const auto first = timeline.MadeAt(stampNow - 100, stampNow);
-    EXPECT_EQ(timeline.MadeAt(stampNow - 300, stampNow), first);
-    EXPECT_EQ(timeline.MadeAt(std::nullopt, stampNow), clock.Now());
+    const auto stampNow = StampDating::StampOf(clock.Now());
+    const auto first = timeline.Dating().MadeAt(stampNow - 100, stampNow);
+    EXPECT_EQ(timeline.Dating().MadeAt(stampNow - 300, stampNow), first);
+    EXPECT_EQ(timeline.Dating().MadeAt(std::nullopt, stampNow), clock.Now());
 }
 
 // The program stops for 0.9 s while a clock runs; 100 ms before it goes on, the running
@@ -330,15 +332,16 @@ TEST(Timeline, StampsOnAnotherClockAreMappedOntoOurs) {
             const auto behind = restarted ? game.t0.time_since_epoch() - 3s
                                           : std::chrono::steady_clock::duration(-row.ahead);
             const auto stampOf = [&](Timeline::time_point t) {
-                return Timeline::StampOf(t - behind);
+                return StampDating::StampOf(t - behind);
             };
             const auto input = [&](Timeline::time_point madeAt, std::function<void()> handler) {
-                game.timeline.Input(&game, game.timeline.MadeAt(stampOf(madeAt)),
+                game.timeline.Input(&game, game.timeline.Dating().MadeAt(stampOf(madeAt)),
                                     std::move(handler));
             };
             if (asked) {
-                game.timeline.ReadStampClock(stampOf(game.clock.Now()), game.clock.Now(),
-                                             game.clock.Now());
+                game.timeline.Dating().ReadStampClock(StampDating::kNamedClock,
+                                                      stampOf(game.clock.Now()), game.clock.Now(),
+                                                      game.clock.Now());
             }
 
             game.clock.Set(game.t0 + 2300ms);
@@ -408,9 +411,9 @@ TEST(Timeline, AStampOfZeroOnAnotherClockIsAStamp) {
     ManualClock clock;
     Timeline timeline{clock};
     clock.Advance(100s);
-    timeline.ReadStampClock(0xFFFFFFF6, clock.Now() - 20ms,
-                            clock.Now() - 20ms);  // 10 ms before its wrap
-    EXPECT_EQ(clock.Now() - timeline.MadeAt(0u), 10ms);
+    timeline.Dating().ReadStampClock(StampDating::kNamedClock, 0xFFFFFFF6, clock.Now() - 20ms,
+                                     clock.Now() - 20ms);  // 10 ms before its wrap
+    EXPECT_EQ(clock.Now() - timeline.Dating().MadeAt(0u), 10ms);
 }
 
 // A display served over a link that takes `link` each way, its clock `ahead` of ours: the
@@ -436,23 +439,24 @@ TEST(Timeline, ADisplayOverASlowLinkDatesPressesWhenTheyWereMade) {
         Timeline timeline{clock};
         clock.Advance(100s);
         const auto theirs = [&](Timeline::time_point t) {
-            return Timeline::StampOf(t + row.ahead);
+            return StampDating::StampOf(t + row.ahead);
         };
         // Asked now; the server reads its clock `link` later; the answer is in `link` after.
         const auto asked = clock.Now();
-        timeline.ReadStampClock(theirs(asked + row.link), asked, asked + 2 * row.link);
+        timeline.Dating().ReadStampClock(StampDating::kNamedClock, theirs(asked + row.link), asked,
+                                         asked + 2 * row.link);
         clock.Advance(5s);
         if (row.lopsided > 0ms) {
             const auto again = clock.Now();
-            timeline.ReadStampClock(theirs(again + row.link), again,
-                                    again + 2 * row.link + row.lopsided);
+            timeline.Dating().ReadStampClock(StampDating::kNamedClock, theirs(again + row.link),
+                                             again, again + 2 * row.link + row.lopsided);
             clock.Advance(5s);
         }
         // A press that reaches the program late: by the link, and by the link and a stall.
         for (const auto late : {row.link, row.link + 1500ms}) {
             const auto made = clock.Now();
             clock.Advance(late);
-            const auto error = timeline.MadeAt(theirs(made)) - made;
+            const auto error = timeline.Dating().MadeAt(theirs(made)) - made;
             EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(error).count(), 0)
                 << "ms late, reaching the program " << late.count() << " ms after it was made";
             clock.Advance(2s);
@@ -467,16 +471,16 @@ TEST(Timeline, AWindowSystemClockSetBackIsLearntAfresh) {
     Timeline timeline{clock};
     clock.Advance(100s);
     const auto theirs = [&](std::chrono::milliseconds ahead, std::chrono::milliseconds ago) {
-        return Timeline::StampOf(clock.Now() + ahead - ago);
+        return StampDating::StampOf(clock.Now() + ahead - ago);
     };
-    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(7s, 0ms)), 0ms);
+    EXPECT_EQ(clock.Now() - timeline.Dating().MadeAt(theirs(7s, 0ms)), 0ms);
     clock.Advance(1s);
-    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(7s, 400ms)), 400ms);
+    EXPECT_EQ(clock.Now() - timeline.Dating().MadeAt(theirs(7s, 400ms)), 400ms);
     clock.Advance(1s);
     // Now 3 minutes behind: the first stamp is taken as made now, the next as it says.
-    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(-3min, 0ms)), 0ms);
+    EXPECT_EQ(clock.Now() - timeline.Dating().MadeAt(theirs(-3min, 0ms)), 0ms);
     clock.Advance(1s);
-    EXPECT_EQ(clock.Now() - timeline.MadeAt(theirs(-3min, 250ms)), 250ms);
+    EXPECT_EQ(clock.Now() - timeline.Dating().MadeAt(theirs(-3min, 250ms)), 250ms);
 }
 
 // A clock the program reads itself, which the window system's stamps are taken to be on (a
@@ -491,13 +495,17 @@ TEST(Timeline, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
         Timeline timeline{clock};
         clock.Advance(100s);
         const auto read = [&] {
-            timeline.ReadStampClock(Timeline::StampOf(clock.Now()), clock.Now(), clock.Now());
+            timeline.Dating().ReadStampClock(StampDating::kNamedClock,
+                                             StampDating::StampOf(clock.Now()), clock.Now(),
+                                             clock.Now());
         };
-        const auto stampOf = [&](Timeline::time_point t) { return Timeline::StampOf(t + ahead); };
+        const auto stampOf = [&](Timeline::time_point t) {
+            return StampDating::StampOf(t + ahead);
+        };
         read();
         const auto first = clock.Now();
         clock.Advance(1300ms);  // the first press is read after a stall
-        const auto dated = timeline.MadeAt(stampOf(first));
+        const auto dated = timeline.Dating().MadeAt(stampOf(first));
         if (ahead == 0ms) {
             EXPECT_EQ(dated, first);
         } else {
@@ -505,13 +513,112 @@ TEST(Timeline, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
         }
         // A press read at once, then presses read 300 ms late, each after a reading.
         clock.Advance(2s);
-        EXPECT_EQ(timeline.MadeAt(stampOf(clock.Now())), clock.Now());
+        EXPECT_EQ(timeline.Dating().MadeAt(stampOf(clock.Now())), clock.Now());
         for (int press = 0; press < 3; ++press) {
             clock.Advance(2s);
             read();
             const auto made = clock.Now();
             clock.Advance(300ms);
-            EXPECT_EQ(timeline.MadeAt(stampOf(made)), made) << "press " << press;
+            EXPECT_EQ(timeline.Dating().MadeAt(stampOf(made)), made) << "press " << press;
         }
+    }
+}
+
+// A compositor that names no clock for its stamps (KWin 5.27): its mouse's stamps are on
+// the monotonic clock, its fake input's on the wall clock. The program reads both at each
+// take-in; once a stamp agrees with one, presses read late are dated by it, the first
+// included. Learnt from stamps alone, every press read late would set the offset by its own
+// lateness, and the first press's lateness would date later presses as read.
+TEST(Timeline, PressesReadLateAreDatedByTheClockTheirStampsAgreeWith) {
+    // Input made at `made`, reaching the program at `read`, after a stall.
+    struct Press {
+        std::chrono::milliseconds made, read;
+        std::int16_t button;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Press> presses;
+        std::chrono::milliseconds end;
+        Count left, right;
+    };
+    // Each press after the first: in a stall, made 200 ms before the program comes back, a
+    // tick of the mover's clock due 50 ms before then: the tick is the other side's.
+    const std::vector<Row> rows{
+        {"the first press read 1.25 s late, then three each 200 ms late",
+         {{700ms, 1950ms, kLeftPlayerMoved},
+          {3850ms, 4050ms, kRightPlayerMoved},
+          {6850ms, 7050ms, kLeftPlayerMoved},
+          {9850ms, 10050ms, kRightPlayerMoved}},
+         11500ms,
+         5,
+         6},
+        {"the first press in a 2.8 s stall, then one 2.3 s into a 2.5 s stall",
+         {{300ms, 3050ms, kRightPlayerMoved}, {6700ms, 9050ms, kLeftPlayerMoved}},
+         9500ms,
+         6,
+         3},
+    };
+    constexpr auto kWallAhead = std::chrono::milliseconds{1'765'432'109'876};
+    for (const bool wall : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(wall ? "stamps on the wall clock: " : "on the monotonic: ") +
+                         row.what);
+            Game game;
+            StampDating& dating = game.timeline.Dating();
+            const auto read = [&] {
+                const auto now = game.clock.Now();
+                dating.ReadStampClock(StampDating::kMonotonicGuess, StampDating::StampOf(now), now,
+                                      now);
+                dating.ReadStampClock(StampDating::kWallGuess,
+                                      StampDating::StampOf(now + kWallAhead), now, now);
+            };
+            const auto stampOf = [&](Timeline::time_point t) {
+                return StampDating::StampOf(wall ? t + kWallAhead : t);
+            };
+            read();
+            for (const Press& press : row.presses) {
+                game.RunUntil(game.t0 + press.made - 100ms);
+                game.clock.Set(game.t0 + press.read);  // stalled meanwhile
+                read();
+                game.timeline.Input(&game, dating.MadeAt(stampOf(game.t0 + press.made)),
+                                    game.Press(press.button));
+            }
+            game.RunUntil(game.t0 + row.end);
+            EXPECT_EQ(game.state.LeftCount, row.left);
+            EXPECT_EQ(game.state.RightCount, row.right);
+        }
+    }
+}
+
+// Stamps on a clock that is neither guess (a compositor started after the program, say,
+// counting from its own start) agree with neither: presses are dated from the stamps alone,
+// exactly once a press has been read at once.
+TEST(Timeline, GuessesTheStampsGainsayAreNotUsed) {
+    for (const std::chrono::seconds ahead : {-2400s, 5s, 1200s}) {
+        SCOPED_TRACE(std::to_string(ahead.count()) + " s ahead of the monotonic clock");
+        ManualClock clock;
+        Timeline timeline{clock};
+        StampDating& dating = timeline.Dating();
+        clock.Advance(15min);
+        const auto read = [&] {
+            dating.ReadStampClock(StampDating::kMonotonicGuess, StampDating::StampOf(clock.Now()),
+                                  clock.Now(), clock.Now());
+            dating.ReadStampClock(StampDating::kWallGuess,
+                                  StampDating::StampOf(clock.Now() + 24h * 20000), clock.Now(),
+                                  clock.Now());
+        };
+        const auto stampOf = [&](Timeline::time_point t) {
+            return StampDating::StampOf(t + ahead);
+        };
+        read();
+        const auto made = clock.Now();
+        clock.Advance(1300ms);
+        EXPECT_EQ(dating.MadeAt(stampOf(made)), clock.Now()) << "the first press, as read";
+        clock.Advance(2s);
+        read();
+        EXPECT_EQ(dating.MadeAt(stampOf(clock.Now())), clock.Now()) << "a press read at once";
+        clock.Advance(2s);
+        read();
+        EXPECT_EQ(dating.MadeAt(stampOf(clock.Now() - 300ms)), clock.Now() - 300ms);
     }
 }

@@ -52,9 +52,10 @@ struct Game {
     }
     // Input made at `madeAt`, reaching the program now with the window system's stamp.
     void Input(time_point madeAt, std::function<void()> handler) {
-        using platform::Timeline;
+        using platform::StampDating;
         timeline.Input(this,
-                       timeline.MadeAt(Timeline::StampOf(madeAt), Timeline::StampOf(clock.Now())),
+                       timeline.Dating().MadeAt(StampDating::StampOf(madeAt),
+                                                StampDating::StampOf(clock.Now())),
                        std::move(handler));
     }
     void Now(std::function<void()> handler) { Input(clock.Now(), std::move(handler)); }
