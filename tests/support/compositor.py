@@ -16,7 +16,7 @@ import tempfile
 import time
 
 from desktop import Bus
-from window import AtspiFaces, Program, Stalls, SwayWindow, running_side
+from window import AtspiFaces, Program, Stalls, SwayWindow, point, running_side
 
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X's button numbers to the kernel's codes
 
@@ -148,67 +148,42 @@ class Clock(Stalls):
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Pointer:
-    """A virtual pointer (the wlr virtual-pointer protocol, version 1), spoken on the wire:
-    moves to a point of the layout and presses buttons, with time stamps of our choosing on
-    the monotonic clock, as a real device's are."""
+class WaylandClient:
+    """A Wayland client spoken on the wire, for the protocols that drive a compositor's input
+    (no library of the machine's has them)."""
 
-    def __init__(self, sway):
-        self.sway = sway
+    def __init__(self, display):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.connect(sway.display)
+        self.socket.connect(display)
         self.next_id = 2
         self.buffer = b""
-        registry = self._new_id()
-        self._send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
-        globals_ = {}
+        self.registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", self.registry))  # wl_display.get_registry
+        self.globals = {}
         done = self._sync()
         while True:
             obj, opcode, body = self._event()
-            if obj == registry and opcode == 0:  # wl_registry.global
+            if obj == self.registry and opcode == 0:  # wl_registry.global
                 name, = struct.unpack_from("<I", body)
                 interface, rest = self._string(body[4:])
                 version, = struct.unpack_from("<I", rest)
-                globals_[interface] = (name, version)
+                self.globals[interface] = (name, version)
             elif obj == done:
                 break
-        if "zwlr_virtual_pointer_manager_v1" not in globals_:
-            raise RuntimeError("the compositor offers no virtual pointer")
-        name, _ = globals_["zwlr_virtual_pointer_manager_v1"]
-        manager = self._new_id()
-        self._send(registry, 0, struct.pack("<I", name) +  # wl_registry.bind
-                   self._pack_string("zwlr_virtual_pointer_manager_v1") +
-                   struct.pack("<II", 1, manager))
-        self.pointer = self._new_id()
-        # create_virtual_pointer(seat: none, the compositor's own; id)
-        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
-        self._wait()
-
-    @staticmethod
-    def now():
-        return int(time.monotonic() * 1000) & 0xFFFFFFFF
-
-    def move(self, x, y, stamp=None):
-        width, height = self.sway.layout()
-        self._send(self.pointer, 1, struct.pack(  # motion_absolute
-            "<IIIII", self.now() if stamp is None else stamp, x, y, width, height))
-        self._send(self.pointer, 4, b"")  # frame
-        self._wait()
-
-    def button(self, button, pressed, stamp=None):
-        self._send(self.pointer, 2, struct.pack(  # button
-            "<III", self.now() if stamp is None else stamp, BUTTONS[button], int(pressed)))
-        self._send(self.pointer, 4, b"")  # frame
-        self._wait()
-
-    def click(self, x, y, button):
-        """Presses and releases `button` (1 left, 2 middle, 3 right) at x, y of the layout."""
-        self.move(x, y)
-        self.button(button, True)
-        self.button(button, False)
 
     def close(self):
         self.socket.close()
+
+    def _bind(self, interface, version):
+        if interface not in self.globals:
+            raise RuntimeError(f"the compositor offers no {interface}")
+        name, offered = self.globals[interface]
+        if offered < version:
+            raise RuntimeError(f"the compositor offers {interface} version {offered} only")
+        new = self._new_id()
+        self._send(self.registry, 0, struct.pack("<I", name) +  # wl_registry.bind
+                   self._pack_string(interface) + struct.pack("<II", version, new))
+        return new
 
     # --- the wire -------------------------------------------------------------------------
     def _new_id(self):
@@ -255,6 +230,198 @@ class Pointer:
         done = self._sync()
         while self._event()[0] != done:
             pass
+
+
+
+
+class Pointer(WaylandClient):
+    """A virtual pointer (the wlr virtual-pointer protocol, version 1), spoken on the wire:
+    moves to a point of the layout and presses buttons, with time stamps of our choosing on
+    the monotonic clock, as a real device's are."""
+
+    def __init__(self, sway):
+        super().__init__(sway.display)
+        self.sway = sway
+        manager = self._bind("zwlr_virtual_pointer_manager_v1", 1)
+        self.pointer = self._new_id()
+        # create_virtual_pointer(seat: none, the compositor's own; id)
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))
+        self._wait()
+
+    @staticmethod
+    def now():
+        return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+    def move(self, x, y, stamp=None):
+        width, height = self.sway.layout()
+        self._send(self.pointer, 1, struct.pack(  # motion_absolute
+            "<IIIII", self.now() if stamp is None else stamp, x, y, width, height))
+        self._send(self.pointer, 4, b"")  # frame
+        self._wait()
+
+    def button(self, button, pressed, stamp=None):
+        self._send(self.pointer, 2, struct.pack(  # button
+            "<III", self.now() if stamp is None else stamp, BUTTONS[button], int(pressed)))
+        self._send(self.pointer, 4, b"")  # frame
+        self._wait()
+
+    def click(self, x, y, button):
+        """Presses and releases `button` (1 left, 2 middle, 3 right) at x, y of the layout."""
+        self.move(x, y)
+        self.button(button, True)
+        self.button(button, False)
+
+
+class KWin:
+    """KDE Plasma's compositor (KWin 5), headless (its virtual backend), 1280 x 800, with its
+    own runtime directory and the tests' session bus; input through its fake-input protocol,
+    which it stamps itself, on the wall clock.
+
+    Debian installs kwin_wayland with file capabilities, which a container may not grant
+    (its exec then fails with EPERM): a copy without them is run, as a session without
+    those privileges runs it."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="tempolino-kwin-")
+        os.chmod(self.dir, 0o700)
+        program = os.path.join(self.dir, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", program)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir,
+                   DBUS_SESSION_BUS_ADDRESS=Bus.address(),
+                   KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", QT_QPA_PLATFORM="offscreen")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+            env.pop(name, None)
+        self.log = open(os.path.join(tempfile.gettempdir(),
+                                     os.path.basename(self.dir) + ".log"), "w+")
+        self.kwin = subprocess.Popen(
+            [program, "--virtual", "--no-lockscreen", "--no-global-shortcuts",
+             "--socket", "wayland-tempolino", "--width", "1280", "--height", "800"],
+            env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=self.log,
+            stderr=subprocess.STDOUT)
+        self.display = os.path.join(self.dir, "wayland-tempolino")
+        end = time.monotonic() + 60
+        while time.monotonic() < end and self.kwin.poll() is None:
+            if os.path.exists(self.display) and self._on_the_bus():
+                break
+            time.sleep(0.05)
+        else:
+            self.log.seek(0)
+            said = self.log.read()[-2000:]
+            self.close()
+            raise RuntimeError("KWin offered no Wayland socket and no scripting within 60 s: "
+                               + said)
+        self.env = {"WAYLAND_DISPLAY": self.display, "DISPLAY": None,
+                    "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "KDE"}
+        self.scripts = 0
+
+    def _on_the_bus(self):
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.kde.KWin"],
+            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()), capture_output=True,
+            text=True).stdout
+        return "true" in reply
+
+    def client_origin(self, caption, timeout=30):
+        """Where the window titled `caption` is, from a KWin script (its print() goes to
+        KWin's log): its buffer's origin, which is its client area's (KWin has no
+        decoration plugin here, and Qt leaves the title bar to the compositor)."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.scripts += 1
+            mark = f"tempolino-{self.scripts}"
+            path = os.path.join(self.dir, mark + ".js")
+            with open(path, "w") as script:
+                script.write("for (const c of workspace.clientList()) {\n"
+                             f"  if (c.caption == {json.dumps(caption)}) print("
+                             f"'{mark} ' + c.bufferGeometry.x + ' ' + c.bufferGeometry.y);\n"
+                             "}\n")
+            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address())
+            number = subprocess.run(
+                ["dbus-send", "--session", "--print-reply=literal", "--dest=org.kde.KWin",
+                 "/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + path,
+                 "string:" + mark], env=env, capture_output=True, text=True).stdout.split()
+            if number:
+                subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.kde.KWin", f"/{number[-1]}",
+                                "org.kde.kwin.Script.run"], env=env, capture_output=True)
+                deadline = time.monotonic() + 2
+                while time.monotonic() < deadline:
+                    self.log.seek(0)
+                    for line in self.log:
+                        if mark + " " in line:
+                            x, y = line.split(mark + " ")[1].split()[:2]
+                            return round(float(x)), round(float(y))
+                    time.sleep(0.05)
+            time.sleep(0.2)
+        raise RuntimeError(f"no window titled {caption} on KWin")
+
+    def close(self):
+        if self.kwin.poll() is None:
+            self.kwin.terminate()
+            try:
+                self.kwin.wait(10)
+            except subprocess.TimeoutExpired:
+                self.kwin.kill()
+                self.kwin.wait()
+        self.log.close()
+        os.unlink(self.log.name)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class FakeInput(WaylandClient):
+    """KWin's fake input (org_kde_kwin_fake_input, version 4): moves the pointer to a point
+    of the layout and presses buttons, as a remote-control program does. KWin stamps what
+    it makes of it."""
+
+    def __init__(self, kwin):
+        super().__init__(kwin.display)
+        self.input = self._bind("org_kde_kwin_fake_input", 4)
+        self._send(self.input, 0, self._pack_string("tempolino tests") +  # authenticate
+                   self._pack_string("pressing the clock"))
+        self._wait()
+
+    @staticmethod
+    def _fixed(value):
+        return struct.pack("<i", int(value * 256))
+
+    def move(self, x, y):
+        self._send(self.input, 9, self._fixed(x) + self._fixed(y))  # pointer_motion_absolute
+        self._wait()
+
+    def button(self, button, pressed):
+        self._send(self.input, 2, struct.pack("<II", BUTTONS[button], int(pressed)))
+        self._wait()
+
+    def click(self, x, y, button):
+        self.move(x, y)
+        self.button(button, True)
+        self.button(button, False)
+
+
+class KWinClock(Stalls):
+    """The program natively on KWin, pressed by fake input, its faces read over AT-SPI."""
+
+    def __init__(self, program, kwin, fake_input):
+        self.kwin, self.input = kwin, fake_input
+        self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
+        os.chmod(self.dir, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="wayland")
+        self.program = Program([program], env, self.dir, kwin.env)
+        self.origin = kwin.client_origin("Tempolino")
+        self.faces = AtspiFaces(self.program.pid)
+
+    def press(self, place, button):
+        x, y = point(place)
+        self.input.click(self.origin[0] + x, self.origin[1] + y, button)
+
+    def running(self):
+        return running_side(self.faces)
+
+    def close(self):
+        self.program.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Mutter:

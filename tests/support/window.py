@@ -230,7 +230,7 @@ class Stalls:
         return None, 1 - running
 
 
-def short_stalls(clock, rounds=6):
+def short_stalls(clock, rounds=6, started=False):
     """The short stall: the program stops for half a second while a clock runs; the
     running side's player presses 200 ms before it goes on, and a tick of the running side
     falls due between the press and the resume, 10, 50 or 90 ms before the resume. That
@@ -239,8 +239,11 @@ def short_stalls(clock, rounds=6):
     each side `rounds` times, on `clock` (Stalls). Prints a row each; returns the failures.
 
     The press comes 110 ms or more before the tick, many times what a read of the faces
-    (which gives the timers' phase) can be late by on a busy machine."""
-    clock.press("righttime1", RIGHT)  # the left clock runs
+    (which gives the timers' phase) can be late by on a busy machine. `started`: the left
+    clock runs already (the game's first press was made in a stall, say); else a press
+    starts it."""
+    if not started:
+        clock.press("righttime1", RIGHT)  # the left clock runs
     tick = clock.tick_phase(0)
     running, failures = 0, 0
     for lateness in (0.010, 0.050, 0.090) * rounds:
