@@ -64,9 +64,10 @@ void RegisterFormClass() {
     type.lpfnWndProc = &FormProc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon));
+    // Without a small icon (none loaded), Windows shrinks the large one.
     type.hIconSm = static_cast<HICON>(LoadImageW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon),
-                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                  GetSystemMetrics(SM_CYSMICON), 0));
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kFormClass;
@@ -484,9 +485,11 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     Form::Impl& owner = form.impl();
     impl_->place = owner.AddChild(L"STATIC", name, SS_ICON, box, "", nullptr);
     impl_->control = impl_->place.get()->control;
+    // Shared: loaded once, and the system's to free, however many windows show it. Should
+    // it not load, the window goes on without it.
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
-                                   IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
-    SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+                                   IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED);
+    if (icon) SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 PictureBox::~PictureBox() {

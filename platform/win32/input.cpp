@@ -49,7 +49,11 @@ class TimelineDriver final : WakeUp {
         }
         // Whole milliseconds, rounded up: never early.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wait);
-        SetTimer(window_, 1, static_cast<UINT>(std::max<long long>(ms.count(), 0)), nullptr);
+        // Without its timer the clock would stand still while it seems to run: an end that
+        // says why is better (it fails only when the session has run out of timers).
+        if (!SetTimer(window_, 1, static_cast<UINT>(std::max<long long>(ms.count(), 0)), nullptr)) {
+            win32::Fatal("setting the timer");
+        }
     }
 
     HWND window_ = nullptr;

@@ -38,9 +38,13 @@ int FontPixels(const Font& font, int dpiY) {
 }
 
 HFONT MakeFontOfPixels(const Font& font, int pixels) {
-    return CreateFontW(-pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Wide(font.face).c_str());
+    const HFONT made =
+        CreateFontW(-pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, Wide(font.face).c_str());
+    // A font that cannot be made (the session out of GDI objects) leaves the text legible
+    // in the system's own; deleting a stock object, as its owner will, does nothing.
+    return made ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 HFONT MakeFont(const Font& font, int dpiY) {
