@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/stamp_dating.h"
 
+#include <utility>
+
 #include "platform/timeline.h"  // SteadyClock
 
 namespace platform {
@@ -13,6 +15,21 @@ void StampDating::Restart(const SteadyClock& clock) {
     lastInput_.reset();
     learnt_.reset();
     clocks_ = {};
+}
+
+void StampDating::StampsOnOurClock(std::function<std::uint32_t()> stampNow) {
+    ourClock_ = true;
+    stampNow_ = std::move(stampNow);
+}
+
+void StampDating::StampsOnTheirClock() {
+    ourClock_ = false;
+    stampNow_ = nullptr;
+}
+
+StampDating::time_point StampDating::MadeAt(std::optional<std::uint32_t> stamp) {
+    if (!ourClock_) return MadeAtOnTheirClock(stamp);
+    return MadeAt(stamp, stampNow_ ? stampNow_() : StampOf(clock_->Now()));
 }
 
 std::uint32_t StampDating::StampOf(time_point t) {
@@ -42,7 +59,7 @@ const StampDating::Clock* StampDating::InUse() const {
     return nullptr;
 }
 
-StampDating::time_point StampDating::MadeAt(std::optional<std::uint32_t> stamp) {
+StampDating::time_point StampDating::MadeAtOnTheirClock(std::optional<std::uint32_t> stamp) {
     const time_point now = clock_->Now();
     const std::uint32_t ours = StampOf(now);
     if (!stamp) return MadeAt(stamp, ours);

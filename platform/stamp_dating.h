@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -28,6 +29,15 @@ class StampDating {
     // Afresh on another clock: nothing learnt so far holds.
     void Restart(const SteadyClock& clock);
 
+    // Which clock the window system stamps on, as the backend says at set-up: one the
+    // program reads itself, which `stampNow` reads (Windows' tick count), the steady clock's
+    // milliseconds where it gives none; else, as at first, the window system's own, learnt.
+    void StampsOnOurClock(std::function<std::uint32_t()> stampNow = {});
+    void StampsOnTheirClock();
+
+    // When input with `stamp` was made, by the stamps' clock.
+    time_point MadeAt(std::optional<std::uint32_t> stamp);
+
     // Stamps in milliseconds cut to 32 bits, on a clock that reads `stampNow` now. A stamp
     // that is missing, in the future or older than this dating (so from another clock)
     // gives the time of handling instead; a stamp of 0 is a stamp (the first millisecond
@@ -41,7 +51,7 @@ class StampDating {
     // never seen before it is made, so a learnt offset is at most the smallest "now minus
     // stamp" seen, and a stamp that would be older than this dating shows the window
     // system's clock was set back: the offset is learnt afresh.
-    time_point MadeAt(std::optional<std::uint32_t> stamp);
+    time_point MadeAtOnTheirClock(std::optional<std::uint32_t> stamp);
 
     // `which` read `stampNow` at some moment between `asked` and `answered`. Placed at the
     // middle of that round trip, a reading is out by at most half of it: the one with the
@@ -74,6 +84,8 @@ class StampDating {
     };
     const Clock* InUse() const;
 
+    bool ourClock_ = false;
+    std::function<std::uint32_t()> stampNow_;  // of our clock, where not the steady one's
     const SteadyClock* clock_;
     time_point started_;
     std::optional<time_point> lastInput_;

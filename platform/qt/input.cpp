@@ -112,20 +112,8 @@ std::int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
     return shift;
 }
 
-// X11 and Wayland stamp input on the display server's clock, which need not be ours (a
-// server in another time namespace, on another machine, or started after the program):
-// the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
-bool& StampsOnTheServersClock() {
-    static bool learnt = false;
-    return learnt;
-}
-
 Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {
-    Timeline& timeline = TheTimeline();
-    StampDating& dating = timeline.Dating();
-    return StampsOnTheServersClock()
-               ? dating.MadeAt(stamp)
-               : dating.MadeAt(stamp, StampDating::StampOf(timeline.Clock().Now()));
+    return TheTimeline().Dating().MadeAt(stamp);
 }
 
 }  // namespace
@@ -142,7 +130,15 @@ void UseQtEventLoop() {
     const bool x11 = UseX11Input();
     const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
     if (wayland) UseWaylandInput();
-    StampsOnTheServersClock() = x11 || wayland;
+    // X11 and Wayland stamp input on the display server's clock, which need not be ours (a
+    // server in another time namespace, on another machine, or started after the program):
+    // the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
+    StampDating& dating = TheTimeline().Dating();
+    if (x11 || wayland) {
+        dating.StampsOnTheirClock();
+    } else {
+        dating.StampsOnOurClock();
+    }
     driver = new TimelineDriver(app);
 }
 

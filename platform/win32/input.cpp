@@ -75,11 +75,9 @@ std::int16_t ButtonCode(UINT message) {
     }
 }
 
-// When the message being handled was made. Both on the tick count: milliseconds since
-// Windows started, cut to 32 bits.
+// When the message being handled was made, by its time on the tick count.
 Timeline::time_point MessageMadeAt() {
-    return TheTimeline().Dating().MadeAt(static_cast<std::uint32_t>(GetMessageTime()),
-                                         static_cast<std::uint32_t>(GetTickCount()));
+    return TheTimeline().Dating().MadeAt(static_cast<std::uint32_t>(GetMessageTime()));
 }
 
 }  // namespace
@@ -88,6 +86,10 @@ void UseWin32Loop() {
     static TimelineDriver* driver = nullptr;
     if (driver) return;
     driver = new TimelineDriver;  // for the life of the program, as its window is
+    // Messages are stamped on the tick count: milliseconds since Windows started, cut to 32
+    // bits, which the program reads too.
+    TheTimeline().Dating().StampsOnOurClock(
+        [] { return static_cast<std::uint32_t>(GetTickCount()); });
     SetDoEvents([] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
