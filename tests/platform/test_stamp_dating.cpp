@@ -51,7 +51,8 @@ TEST(StampDating, InputTimeComesFromItsStampWhenItCanBeOne) {
         {"a stamp 99 s ago", late, StampDating::StampOf(StampDating::time_point(late - 99s)), 99s},
         {"no stamp", late, std::nullopt, 0ms},
         {"a zero stamp: the first millisecond after the wrap", 41 * wrap + 30ms, 0u, 30ms},
-        {"a stamp 5 ms ahead", late, StampDating::StampOf(StampDating::time_point(late + 5ms)), 0ms},
+        {"a stamp 5 ms ahead", late, StampDating::StampOf(StampDating::time_point(late + 5ms)),
+         0ms},
         {"a stamp from before the program", late,
          StampDating::StampOf(StampDating::time_point(late - 101s)), 0ms},
         {"a stamp on another clock", late, 123456u, 0ms},
@@ -87,9 +88,9 @@ TEST(StampDating, StampsOnAnotherClockAreMappedOntoOurs) {
         std::chrono::milliseconds ahead;  // the window system's clock minus ours
     };
     const std::vector<Row> rows{
-        {"20 s behind", -20s},         {"20 s ahead", 20s},
-        {"10 min behind", -10min},     {"10 min ahead", 10min},
-        {"the same clock", 0ms},       {"started after the program, reads 3 s", 0ms},
+        {"20 s behind", -20s},     {"20 s ahead", 20s},
+        {"10 min behind", -10min}, {"10 min ahead", 10min},
+        {"the same clock", 0ms},   {"started after the program, reads 3 s", 0ms},
     };
     for (const Row& row : rows) {
         for (const bool asked : {false, true}) {
@@ -139,7 +140,7 @@ TEST(StampDating, AStampOfZeroOnAnotherClockIsAStamp) {
     StampDating dating{clock};
     clock.Advance(100s);
     dating.ReadStampClock(StampDating::kNamedClock, 0xFFFFFFF6, clock.Now() - 20ms,
-                                     clock.Now() - 20ms);  // 10 ms before its wrap
+                          clock.Now() - 20ms);  // 10 ms before its wrap
     EXPECT_EQ(clock.Now() - dating.MadeAt(0u), 10ms);
 }
 
@@ -171,12 +172,12 @@ TEST(StampDating, ADisplayOverASlowLinkDatesPressesWhenTheyWereMade) {
         // Asked now; the server reads its clock `link` later; the answer is in `link` after.
         const auto asked = clock.Now();
         dating.ReadStampClock(StampDating::kNamedClock, theirs(asked + row.link), asked,
-                                         asked + 2 * row.link);
+                              asked + 2 * row.link);
         clock.Advance(5s);
         if (row.lopsided > 0ms) {
             const auto again = clock.Now();
-            dating.ReadStampClock(StampDating::kNamedClock, theirs(again + row.link),
-                                             again, again + 2 * row.link + row.lopsided);
+            dating.ReadStampClock(StampDating::kNamedClock, theirs(again + row.link), again,
+                                  again + 2 * row.link + row.lopsided);
             clock.Advance(5s);
         }
         // A press that reaches the program late: by the link, and by the link and a stall.
@@ -222,9 +223,8 @@ TEST(StampDating, AClockReadItselfDatesTheFirstPressUnlessStampsGainsayIt) {
         StampDating dating{clock};
         clock.Advance(100s);
         const auto read = [&] {
-            dating.ReadStampClock(StampDating::kNamedClock,
-                                             StampDating::StampOf(clock.Now()), clock.Now(),
-                                             clock.Now());
+            dating.ReadStampClock(StampDating::kNamedClock, StampDating::StampOf(clock.Now()),
+                                  clock.Now(), clock.Now());
         };
         const auto stampOf = [&](StampDating::time_point t) {
             return StampDating::StampOf(t + ahead);

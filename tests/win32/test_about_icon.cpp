@@ -35,7 +35,6 @@ TEST(AboutWindow, OpenedAHundredTimesLeavesNoIconBehind) {
     int argc = 0;
     platform::Application app{argc, nullptr, {"tempolino", "test", "org.tempolino.tempolino"}};
     std::set<HICON> shown;
-    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int opened = 0; opened < 100; ++opened) {
         auto about = std::make_unique<tempolino::AboutForm>();
         // Every tenth is shown too: mapping a window takes Wine up to 2 s, and the icon is
@@ -56,9 +55,7 @@ TEST(AboutWindow, OpenedAHundredTimesLeavesNoIconBehind) {
     for (HICON icon : shown) {
         if (IsIcon(icon)) left.insert(icon);
     }
-    std::printf("icons shown: %zu, still held after the windows closed: %zu; GDI objects %lu -> "
-                "%lu\n",
-                shown.size(), left.size(), gdiBefore,
-                GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    std::printf("icons shown: %zu, still held after the windows closed: %zu\n", shown.size(),
+                left.size());
     EXPECT_LE(left.size(), 1u) << "each About window left its icon behind";
 }
