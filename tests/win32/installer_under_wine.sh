@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 key="HKCU\\$uninstall\\Tempolino"
-cmake --build "$build" --target installer msi >/dev/null || { echo "FAIL: building them"; exit 1; }
+cmake --build "$build" --target installer windows_msi >/dev/null || { echo "FAIL: building them"; exit 1; }
 # The ones just made: a build tree keeps those of earlier versions too.
 installer=$(ls -t "$build"/tempolino-*-setup.exe | head -n 1)
 echo "installer: $(basename "$installer"), MSI: $(basename "$(ls -t "$build"/tempolino-*.msi | head -n 1)")"
