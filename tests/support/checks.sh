@@ -11,3 +11,13 @@ check() {  # what, got, wanted
         return 1
     fi
 }
+check_start() {  # what, got, wanted beginning
+    case $2 in
+    "$3"*) echo "ok: $1: $2" ;;
+    *)
+        echo "FAIL: $1: got '$2', wanted '$3...'"
+        failures=$((failures + 1))
+        return 1
+        ;;
+    esac
+}

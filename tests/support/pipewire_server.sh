@@ -9,6 +9,15 @@ set -u
 export XDG_RUNTIME_DIR
 runtime=$XDG_RUNTIME_DIR
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wait.sh"
+sink_made() {
+    pactl info >/dev/null 2>&1 &&
+        pactl load-module module-null-sink sink_name=tempolino_test rate=48000 >/dev/null
+}
+sink_is_default() {
+    pactl set-default-sink tempolino_test 2>/dev/null &&
+        [ "$(pactl get-default-sink 2>/dev/null)" = tempolino_test ]
+}
 export PULSE_SERVER="unix:$runtime/pulse/native" PIPEWIRE_RUNTIME_DIR="$runtime"
 export HOME="$runtime/home" XDG_CONFIG_HOME="$runtime/home/.config"
 export XDG_STATE_HOME="$runtime/home/.local/state" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus/socket"
@@ -44,26 +53,12 @@ start)
     rm -rf "$XDG_STATE_HOME"  # nothing remembered from an earlier run: no default, no volume
     "$here/session_bus.sh" start || exit 1
     pipewire >"$runtime/pipewire.log" 2>&1 &
-    for _ in $(seq 1 600); do
-        [ -S "$runtime/pipewire-0" ] && break
-        sleep 0.05
-    done
+    wait_for 30 test -S "$runtime/pipewire-0"
     wireplumber >"$runtime/wireplumber.log" 2>&1 &
     pipewire-pulse >"$runtime/pipewire-pulse.log" 2>&1 &
-    # Generous: on a busy machine the three can take seconds to answer.
-    for _ in $(seq 1 600); do
-        if pactl info >/dev/null 2>&1; then
-            pactl load-module module-null-sink sink_name=tempolino_test rate=48000 >/dev/null &&
-                break
-        fi
-        sleep 0.05
-    done
+    wait_for 30 sink_made
     # The session manager makes the new sink the default once it has seen it.
-    for _ in $(seq 1 600); do
-        pactl set-default-sink tempolino_test 2>/dev/null &&
-            [ "$(pactl get-default-sink 2>/dev/null)" = tempolino_test ] && exit 0
-        sleep 0.05
-    done
+    wait_for 30 sink_is_default && exit 0
     echo "PipeWire did not offer the sink tempolino_test within 60 s; its logs:" >&2
     tail -n 20 "$runtime"/pipewire*.log "$runtime/wireplumber.log" >&2 2>/dev/null
     stop

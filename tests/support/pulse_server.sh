@@ -4,6 +4,10 @@
 # lives in $XDG_RUNTIME_DIR, sees no session bus, no display and no home of the user's, and
 # touches no other server.   Usage: pulse_server.sh start|stop
 set -u
+. "$(dirname "$0")/wait.sh"
+sink_is_default() {
+    pactl info >/dev/null 2>&1 && pactl set-default-sink tempolino_test
+}
 : "${XDG_RUNTIME_DIR:?}"
 export XDG_RUNTIME_DIR
 runtime=$XDG_RUNTIME_DIR
@@ -36,13 +40,7 @@ start)
         --log-target=file:"$runtime/pulse.log" \
         --load="module-native-protocol-unix auth-anonymous=1" \
         --load="module-null-sink sink_name=tempolino_test rate=48000 norewinds=1" >/dev/null 2>&1 || true
-    # Generous: on a busy machine pulseaudio can take seconds to answer.
-    for _ in $(seq 1 600); do
-        if pactl info >/dev/null 2>&1; then
-            pactl set-default-sink tempolino_test && exit 0
-        fi
-        sleep 0.05
-    done
+    wait_for 30 sink_is_default && exit 0
     echo "pulseaudio did not answer pactl on $PULSE_SERVER within 30 s; its log:" >&2
     cat "$runtime/pulse.log" >&2 2>/dev/null
     exit 1

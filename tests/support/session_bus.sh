@@ -6,6 +6,7 @@ set -u
 : "${TEMPOLINO_BUS_DIR:?}"
 dir=$TEMPOLINO_BUS_DIR
 address="unix:path=$dir/socket"
+. "$(dirname "$0")/wait.sh"
 ours() {  # the pid in our pid file is the dbus-daemon listening on our socket
     [ -f "$dir/pid" ] || return 1
     pid=$(tr -dc 0-9 <"$dir/pid")
@@ -19,11 +20,7 @@ start)
     rm -f "$dir/socket"
     dbus-daemon --config-file="$(dirname "$0")/session_bus.conf" --fork --nopidfile \
         --print-pid=3 --address="$address" 3>"$dir/pid" || exit 1
-    # Generous: a busy machine can take seconds to start a process.
-    for _ in $(seq 1 600); do
-        [ -S "$dir/socket" ] && exit 0
-        sleep 0.05
-    done
+    wait_for 30 test -S "$dir/socket" && exit 0
     echo "the session bus's socket did not appear in 30 s: $dir/socket" >&2
     exit 1
     ;;

@@ -6,6 +6,10 @@
 set -u
 : "${TEMPOLINO_X_DIR:?}"
 dir=$TEMPOLINO_X_DIR
+. "$(dirname "$0")/wait.sh"
+answers() {
+    [ -s "$dir/display" ] && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1
+}
 ours() {  # the pid in our pid file is an Xvfb we started, serving our display
     [ -f "$dir/pid" ] || return 1
     pid=$(cat "$dir/pid")
@@ -19,12 +23,7 @@ start)
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
         3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/pid"
-    for _ in $(seq 1 600); do
-        if [ -s "$dir/display" ] && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1; then
-            exit 0
-        fi
-        sleep 0.05
-    done
+    wait_for 30 answers && exit 0
     echo "Xvfb did not answer xdpyinfo within 30 s; its log:" >&2
     cat "$dir/xvfb.log" >&2
     exit 1

@@ -15,18 +15,13 @@ if [ -z "$runner" ]; then
 else
     toolkit="-platform offscreen --version|2||tempolino: unknown option '-platform'$try"
 fi
-failures=0
+. "$(dirname "$0")/../support/checks.sh"
 # arguments | status | standard output, first line | standard error
 while IFS='|' read -r arguments status output error; do
     # shellcheck disable=SC2086  # the arguments are words
     timeout 60 $runner "$program" $arguments >"$work/out" 2>"$work/err"
     got="$?|$(tr -d '\r' <"$work/out" | head -n 1)|$(tr -d '\r' <"$work/err")"
-    if [ "$got" = "$status|$output|$error" ]; then
-        echo "ok: tempolino $arguments"
-    else
-        echo "FAIL: tempolino $arguments: got '$got', wanted '$status|$output|$error'"
-        failures=$((failures + 1))
-    fi
+    check "tempolino $arguments" "$got" "$status|$output|$error"
 done <<EOF_TABLE
 --version|0|tempolino $version|
 -V|0|tempolino $version|
@@ -47,13 +42,7 @@ fi
 if [ -z "$runner" ]; then
     timeout --preserve-status -s TERM 3 "$program" -platform offscreen -reverse -style=fusion \
         -qwindowtitle Clock >/dev/null 2>&1
-    got=$?
-    if [ "$got" = 0 ]; then
-        echo "ok: the clock opened with Qt's options and ended with status 0"
-    else
-        echo "FAIL: the clock with Qt's options ended with status $got"
-        failures=$((failures + 1))
-    fi
+    check "the clock opened with Qt's options, its status at the end" "$?" 0
 fi
 echo "$failures failures"
 [ "$failures" = 0 ]

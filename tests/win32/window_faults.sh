@@ -8,14 +8,11 @@ program=$1
 wine_run=$(cd "$(dirname "$0")/../support" && pwd)/wine_run.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/../support/checks.sh"
 while IFS='|' read -r fault status line; do
     timeout 60 "$wine_run" "$program" "$fault" >"$work/out" 2>"$work/err"
     got="$?|$(tr -d '\r' <"$work/err" | grep -v '^[0-9a-f]*:\(err\|fixme\|warn\):' | head -n 2)"
-    case $got in
-        "$status|$line"*) echo "ok: $fault: $got" ;;
-        *) echo "FAIL: $fault: got '$got', wanted '$status|$line...'"; failures=$((failures + 1)) ;;
-    esac
+    check_start "$fault" "$got" "$status|$line"
 done <<'EOF_TABLE'
 class|1|tempolino: registering the window class: 
 hook|1|tempolino: making the timer's window: 
