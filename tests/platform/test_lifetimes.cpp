@@ -123,7 +123,10 @@ TEST_F(Lifetimes, AKeepAwakeThatGoesBeforeItsFormIsNotToldOfTheClose) {
     EXPECT_FALSE(form.IsOpen());
 }
 
-TEST_F(Lifetimes, AFormThatGoesFirstLeavesItsControlsNothingToUndo) {
+// Nothing here to assert: what would fail is a use of the freed form by a control's or the
+// keep-awake's destructor, which only the sanitizer (Qt) or the poisoned heap (Windows)
+// turns into a failure.
+TEST_F(Lifetimes, AFormThatGoesFirstLeavesNothingForTheMemoryChecksToFind) {
     auto form = std::make_unique<platform::Form>("Lifetimes", "Lifetimes", 4000, 2000);
     auto label = std::make_unique<platform::Label>(
         *form, "Label", platform::Box{100, 100, 2000, 400}, kFont, "a label");
@@ -140,7 +143,6 @@ TEST_F(Lifetimes, AFormThatGoesFirstLeavesItsControlsNothingToUndo) {
     picture.reset();
     button.reset();
     label.reset();
-    SUCCEED();
 }
 
 }  // namespace

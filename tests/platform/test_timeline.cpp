@@ -282,13 +282,8 @@ TEST(Timeline, TimersStartedApartHandOutNoSecondTwice) {
         clock.Set(t0 + std::max(Duration(0), apart));
         const auto rightTimer = timeline.AddTimer(&owner, 1s, [&] { ++right; });
         timeline.SetQuiet(rightTimer, true);
-        const auto runUntil = [&](Timeline::time_point t) {  // each wake-up in time
-            while (auto wake = timeline.NextWake()) {
-                if (*wake > t) break;
-                clock.Set(std::max(*wake, clock.Now()));
-                timeline.CatchUp();
-            }
-            clock.Set(t);
+        const auto runUntil = [&](Timeline::time_point t) {
+            testing_time::RunUntil(timeline, clock, t);
         };
         // The left clock runs for 3 s; its third tick is delivered, then a press made 100 ms
         // before it is read, which starts the right clock.

@@ -79,14 +79,7 @@ QString ClockWindow::Face(const char* name) const {
 }
 
 void ClockWindow::Pass(std::chrono::milliseconds time) {
-    platform::Timeline& timeline = platform::TheTimeline();
-    const auto until = clock.Now() + time;
-    while (auto wake = timeline.NextWake()) {
-        if (*wake > until) break;
-        clock.Set(std::max(*wake, clock.Now()));
-        timeline.CatchUp();
-    }
-    clock.Set(until);
+    testing_time::RunUntil(platform::TheTimeline(), clock, clock.Now() + time);
 }
 
 unsigned long ClockWindow::ClicksSoFar() {

@@ -60,14 +60,7 @@ struct Game {
     }
     void Now(std::function<void()> handler) { Input(clock.Now(), std::move(handler)); }
     // The loop runs as it should: each wake-up comes when asked for, until `t`.
-    void RunUntil(time_point t) {
-        while (auto wake = timeline.NextWake()) {
-            if (*wake > t) break;
-            clock.Set(std::max(*wake, clock.Now()));
-            timeline.CatchUp();
-        }
-        clock.Set(t);
-    }
+    void RunUntil(time_point t) { testing_time::RunUntil(timeline, clock, t); }
 };
 
 }  // namespace testing_time

@@ -2,6 +2,7 @@
 // A steady clock that stands still until a test moves it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/timeline.h"
@@ -18,5 +19,16 @@ class ManualClock final : public platform::SteadyClock {
   private:
     time_point now_{std::chrono::hours(1000)};
 };
+
+// The loop as it should run: each wake-up the timeline asks for comes when asked for, until
+// `t`, which is then the time.
+inline void RunUntil(platform::Timeline& timeline, ManualClock& clock, ManualClock::time_point t) {
+    while (auto wake = timeline.NextWake()) {
+        if (*wake > t) break;
+        clock.Set(std::max(*wake, clock.Now()));
+        timeline.CatchUp();
+    }
+    clock.Set(t);
+}
 
 }  // namespace testing_time
