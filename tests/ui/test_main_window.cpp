@@ -79,7 +79,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 
     void windowIsFixedWithCloseBoxOnly() {
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Tempolino"));
-        QCOMPARE(Window()->size(), QSize(740, 223));
+        QCOMPARE(Window()->size(), testing_ui::BoxOf("ClockForm").size());
         QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
         const Qt::WindowFlags flags = Window()->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);

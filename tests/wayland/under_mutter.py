@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compositor import Mutter  # noqa: E402
 from desktop import Bus  # noqa: E402
 from window import (LEFT, RIGHT, AtspiFaces, Checks, Program, XWindow, open_display,  # noqa: E402
-                    point, running_side)
+                    box, point, running_side)
 
 check = Checks()
 
@@ -63,7 +63,7 @@ def on_xwayland(mutter, program):
                sorted(actions & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE",
                                  "FULLSCREEN"})), (True, []))
         geometry = window.window.get_geometry()
-        check("its client area", (geometry.width, geometry.height), (740, 223))
+        check("its client area", (geometry.width, geometry.height), box("ClockForm")[2:])
 
         faces = AtspiFaces(clock.pid)
         ox, oy = window.origin()

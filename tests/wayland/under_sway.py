@@ -17,7 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import Bus, ScreenSaverService, Sink  # noqa: E402
 from compositor import Clock, Pointer, Sway  # noqa: E402
-from window import LEFT, MIDDLE, RIGHT, Checks, SwayWindow  # noqa: E402
+from window import LEFT, MIDDLE, RIGHT, Checks, SwayWindow, box  # noqa: E402
+
+WIDTH, HEIGHT = box("ClockForm")[2:]  # the client area, in logical pixels
 
 check = Checks()
 
@@ -39,7 +41,7 @@ def a_game(program, shots, sink, service):
         check("the window, its client area and whether the compositor floats it",
               (node["name"], node["app_id"], node["window_rect"]["width"],
                node["window_rect"]["height"], node["type"]),
-              ("Tempolino", "org.tempolino.tempolino", 740, 223, "floating_con"))
+              ("Tempolino", "org.tempolino.tempolino", WIDTH, HEIGHT, "floating_con"))
 
         press = clock.window.press
         heard = sink.clicks()
@@ -86,7 +88,7 @@ def a_game(program, shots, sink, service):
         x, y = clock.window.origin()
         pointer.move(1, 1)  # out of the picture
         sway.screenshot(os.path.join(shots, "wayland.png"),
-                        {"x": x, "y": y, "width": 740, "height": 223})
+                        {"x": x, "y": y, "width": WIDTH, "height": HEIGHT})
         clock.window.close()
         check("closed by the compositor: its exit status", clock.program.exit_status(), 0)
         check("and it printed nothing", clock.program.said(), "")
@@ -124,18 +126,18 @@ def about_outlives_the_clock(program, sink):
 
 
 def at_scale_two(program, shots, sink):
-    """An output of scale 2: the window is 740 x 223 logical pixels, drawn in twice as
-    many."""
+    """An output of scale 2: the window is as many logical pixels as at scale 1, drawn in
+    twice as many."""
     sway = Sway(scale=2)
     clock = Clock(program, sway, None, dict(sink.env))
     try:
         node = clock.window.node
         check("at scale 2, the client area in logical pixels",
-              (node["window_rect"]["width"], node["window_rect"]["height"]), (740, 223))
+              (node["window_rect"]["width"], node["window_rect"]["height"]), (WIDTH, HEIGHT))
         x, y = clock.window.origin()
         shot = os.path.join(shots, "wayland-scale-2.png")
-        sway.screenshot(shot, {"x": x, "y": y, "width": 740, "height": 223})
-        check("and in the output's pixels", png_size(shot), (1480, 446))
+        sway.screenshot(shot, {"x": x, "y": y, "width": WIDTH, "height": HEIGHT})
+        check("and in the output's pixels", png_size(shot), (2 * WIDTH, 2 * HEIGHT))
         check("it printed nothing", clock.program.said(), "")
     finally:
         clock.close()

@@ -102,7 +102,8 @@ check "  entries for the machine" "$(machine_entries)|$(files "$program_files")"
 start_program "$work/running.log" "$wine_run" "$games\\tempolino.exe"
 running=yes
 set -- $("$xdrive" geometry "$window")
-check "the installed program shows its window" "$3 x $4" "740 x 223"
+check "the installed program shows its window" "$3 x $4" "$(awk -F'\t' \
+    '$1 == "ClockForm" { printf "%d x %d", $4 / 15, $5 / 15 }' "$(dirname "$0")/../support/clock_window.tsv")"
 check "1.0.2 while it runs: refused, exit code" "$(run "$(setup 1.0.2)" /S)" 3
 check "the registered quiet uninstall while it runs: refused, exit code" "$(quiet_uninstall)" 3
 check "  entry and files" "$(user_entry)|$(files "$games")" "1.0.2 in $games|$installed"

@@ -50,7 +50,8 @@ def main(program, inspector):
         check("client area on the X server", desktop.window.geometry()[2:], box("ClockForm")[2:])
         window, controls = inspect.window("Tempolino")
         check("one window titled Tempolino, its client area, fixed, close box only",
-              window, {"count": "1", "width": "740", "height": "223", "minimizebox": "-",
+              window, {"count": "1", "width": str(box("ClockForm")[2]),
+                       "height": str(box("ClockForm")[3]), "minimizebox": "-",
                        "maximizebox": "-", "sizable": "-"})
         for name, (kind, focus, text) in CONTROLS.items():
             control = controls.get(name)
