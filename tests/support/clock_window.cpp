@@ -37,6 +37,20 @@ QRect BoxOf(const QString& where, int dpi) {
     return {px(place->left()), px(place->top()), px(place->width()), px(place->height())};
 }
 
+QString NotFixedWithCloseBoxOnly(const QWidget* window, const QString& title, QSize size) {
+    if (!window) return QStringLiteral("no window");
+    QStringList wrong;
+    if (window->windowTitle() != title) wrong << QStringLiteral("titled ") + window->windowTitle();
+    if (window->size() != size) wrong << QStringLiteral("another size");
+    if (window->minimumSize() != window->maximumSize()) wrong << QStringLiteral("resizable");
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (!(flags & Qt::WindowCloseButtonHint)) wrong << QStringLiteral("no close box");
+    if (flags & Qt::WindowMinimizeButtonHint) wrong << QStringLiteral("a minimize box");
+    if (flags & Qt::WindowMaximizeButtonHint) wrong << QStringLiteral("a maximize box");
+    if (window->windowIcon().isNull()) wrong << QStringLiteral("no icon");
+    return wrong.join(QStringLiteral(", "));
+}
+
 bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& standIn) {
     const QString shown = QFontInfo(font).family();
     const bool installed = QFontDatabase::families().contains(face, Qt::CaseInsensitive);

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -23,6 +24,11 @@ bool ShowsFaceOrStandIn(const QFont& font, const QString& face, const QString& s
 // A control's or a place's box in the clock window, from the tests' table of its places
 // (clock_window.tsv, in twips), in pixels at `dpi`.
 QRect BoxOf(const QString& where, int dpi = 96);
+
+// What a top-level window of the program is not, as its title and size say: "" where it is
+// titled `title`, `size` and fixed, with a close box and an icon but no minimize or
+// maximize box; else what differs.
+QString NotFixedWithCloseBoxOnly(const QWidget* window, const QString& title, QSize size);
 
 class ClockWindow {
   public:

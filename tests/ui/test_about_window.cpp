@@ -39,14 +39,9 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
     void windowIsFixedWithCloseBoxOnly() {
         ClickHelp();
         QWidget* about = OnlyAbout();
-        QVERIFY(about);
-        QCOMPARE(about->windowTitle(), QStringLiteral("About and Help"));
-        QCOMPARE(about->size(), QSize(394, 459));
-        QCOMPARE(about->minimumSize(), about->maximumSize());
-        QVERIFY(about->windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(!(about->windowFlags() &
-                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(!about->windowIcon().isNull());
+        QCOMPARE(testing_ui::NotFixedWithCloseBoxOnly(about, QStringLiteral("About and Help"),
+                                                      QSize(394, 459)),
+                 QString());
         QVERIFY(!about->isModal());
     }
 

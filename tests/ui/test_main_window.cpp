@@ -78,14 +78,9 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     void cleanup() { CloseAll(); }
 
     void windowIsFixedWithCloseBoxOnly() {
-        QCOMPARE(Window()->windowTitle(), QStringLiteral("Tempolino"));
-        QCOMPARE(Window()->size(), testing_ui::BoxOf("ClockForm").size());
-        QCOMPARE(Window()->minimumSize(), Window()->maximumSize());
-        const Qt::WindowFlags flags = Window()->windowFlags();
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QVERIFY(!Window()->windowIcon().isNull());
+        QCOMPARE(testing_ui::NotFixedWithCloseBoxOnly(Window(), QStringLiteral("Tempolino"),
+                                                      testing_ui::BoxOf("ClockForm").size()),
+                 QString());
         QCOMPARE(Window()->windowIcon().availableSizes().value(0), QSize(32, 32));
     }
 
