@@ -21,6 +21,21 @@ from window import AtspiFaces, Program, Stalls, SwayWindow, point, running_side
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # X's button numbers to the kernel's codes
 
 
+def _end(process, patience, log, directory):
+    """Ends a compositor of ours (killed after `patience` seconds), and removes its log and
+    its directory."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(patience)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    log.close()
+    os.unlink(log.name)
+    shutil.rmtree(directory, ignore_errors=True)
+
+
 class Sway:
     def __init__(self, scale=1):
         self.dir = tempfile.mkdtemp(prefix="tempolino-sway-")
@@ -110,16 +125,7 @@ class Sway:
                        stderr=subprocess.DEVNULL)
 
     def close(self):
-        if self.sway.poll() is None:
-            self.sway.terminate()
-            try:
-                self.sway.wait(5)
-            except subprocess.TimeoutExpired:
-                self.sway.kill()
-                self.sway.wait()
-        self.log.close()
-        os.unlink(self.log.name)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        _end(self.sway, 5, self.log, self.dir)
 
 
 class Clock(Stalls):
@@ -357,16 +363,7 @@ class KWin:
         raise RuntimeError(f"no window titled {caption} on KWin")
 
     def close(self):
-        if self.kwin.poll() is None:
-            self.kwin.terminate()
-            try:
-                self.kwin.wait(10)
-            except subprocess.TimeoutExpired:
-                self.kwin.kill()
-                self.kwin.wait()
-        self.log.close()
-        os.unlink(self.log.name)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        _end(self.kwin, 10, self.log, self.dir)
 
 
 class FakeInput(WaylandClient):
@@ -498,13 +495,4 @@ class Mutter:
             self._session("NotifyPointerButton", ("(ib)", (BUTTONS[button], down)))
 
     def close(self):
-        if self.mutter.poll() is None:
-            self.mutter.terminate()
-            try:
-                self.mutter.wait(10)
-            except subprocess.TimeoutExpired:
-                self.mutter.kill()
-                self.mutter.wait()
-        self.log.close()
-        os.unlink(self.log.name)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        _end(self.mutter, 10, self.log, self.dir)
