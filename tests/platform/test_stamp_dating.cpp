@@ -23,15 +23,12 @@ using platform::StampDating;
 using platform::Timeline;
 using tempolino::Count;
 using testing_time::Game;
+using testing_time::kLeftPlayerMoved;
+using testing_time::kRightPlayerMoved;
 using testing_time::ManualClock;
 using Duration = std::chrono::steady_clock::duration;
 
-namespace {
-
-constexpr std::int16_t kLeftPlayerMoved = platform::kLeftButton;
-constexpr std::int16_t kRightPlayerMoved = platform::kRightButton;
-
-}  // namespace
+namespace {}  // namespace
 
 // The moment input was made, from its stamp: milliseconds on the steady clock, cut to 32
 // bits. Anything that cannot be such a stamp gives the time of handling.

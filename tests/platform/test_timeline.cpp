@@ -22,13 +22,12 @@ using tempolino::ClockState;
 using tempolino::Count;
 using tempolino::Side;
 using testing_time::Game;
+using testing_time::kLeftPlayerMoved;
+using testing_time::kRightPlayerMoved;
 using testing_time::ManualClock;
 using Duration = std::chrono::steady_clock::duration;
 
 namespace {
-
-constexpr std::int16_t kLeftPlayerMoved = platform::kLeftButton;
-constexpr std::int16_t kRightPlayerMoved = platform::kRightButton;
 
 struct Made {
     double atFraction;  // of the stall

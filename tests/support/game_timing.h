@@ -10,10 +10,16 @@
 #include <functional>
 
 #include "clock/clock_state.h"
+#include "platform/mouse_buttons.h"
 #include "platform/timeline.h"
 #include "support/manual_clock.h"
 
 namespace testing_time {
+
+// A press's button, as the player who pressed it: the left button says the left player
+// has moved.
+constexpr std::int16_t kLeftPlayerMoved = platform::kLeftButton;
+constexpr std::int16_t kRightPlayerMoved = platform::kRightButton;
 
 struct Game {
     using time_point = platform::Timeline::time_point;
