@@ -134,14 +134,19 @@ class Clock(Stalls):
 
     def __init__(self, program, sway, pointer, extra_env):
         self.sway = sway
+        self._start(program, dict(sway.env, **extra_env))
+        self.window = SwayWindow(sway, pointer)
+        self.faces = AtspiFaces(self.program.pid)
+
+    def _start(self, program, desktop_env):
+        """The program on the desktop that `desktop_env` describes, with a runtime directory
+        of its own."""
         self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
         os.chmod(self.dir, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
-        self.program = Program([program], env, self.dir, dict(sway.env, **extra_env))
-        self.window = SwayWindow(sway, pointer)
-        self.faces = AtspiFaces(self.program.pid)
+        self.program = Program([program], env, self.dir, desktop_env)
 
     def press(self, place, button):
         self.window.press(place, button)
@@ -396,29 +401,18 @@ class FakeInput(WaylandClient):
         self.button(button, False)
 
 
-class KWinClock(Stalls):
+class KWinClock(Clock):
     """The program natively on KWin, pressed by fake input, its faces read over AT-SPI."""
 
-    def __init__(self, program, kwin, fake_input):
-        self.kwin, self.input = kwin, fake_input
-        self.dir = tempfile.mkdtemp(prefix="tempolino-wayland-")
-        os.chmod(self.dir, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, DBUS_SESSION_BUS_ADDRESS=Bus.address(),
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="wayland")
-        self.program = Program([program], env, self.dir, kwin.env)
+    def __init__(self, program, kwin, fake_input):  # the window is KWin's, not sway's
+        self.input = fake_input
+        self._start(program, kwin.env)
         self.origin = kwin.client_origin("Tempolino")
         self.faces = AtspiFaces(self.program.pid)
 
     def press(self, place, button):
         x, y = point(place)
         self.input.click(self.origin[0] + x, self.origin[1] + y, button)
-
-    def running(self):
-        return running_side(self.faces)
-
-    def close(self):
-        self.program.kill()
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Mutter:
