@@ -37,14 +37,27 @@ def main(program):
             running = 0
             for press_from_tick, runner_gets in ((-0.1, 0), (0.1, 1)):
                 # Stopped from 0.5 s before the tick to 1.6 s after: two ticks in the stall.
-                before, ran = desktop.stall_trial(
-                    running, tick, lambda due: (due - 0.5, due + press_from_tick, due + 1.6))
-                running = 1 - ran
+                # The faces must be read before the tick after the resume; a read that a busy
+                # machine made later counts that tick too, and the trial is made again.
+                for _ in range(5):
+                    dues = []
+
+                    def schedule(due, offset=press_from_tick):
+                        dues.append(due)
+                        return due - 0.5, due + offset, due + 1.6
+                    before, ran = desktop.stall_trial(running, tick, schedule)
+                    running = 1 - ran
+                    if before is None:
+                        break
+                    after = desktop.faces()
+                    if time.monotonic() < dues[-1] + 2.0:
+                        break
+                    print(f"server {name}: faces read after the next tick; made again")
+                    before = None
                 if before is None:
                     print(f"server {name}: void five times")
                     failures += 1
                     continue
-                after = desktop.faces()
                 got = (after[ran] - before[ran], after[running] - before[running])
                 ok = got == (runner_gets, 2 - runner_gets)
                 failures += not ok
