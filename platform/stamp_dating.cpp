@@ -18,18 +18,13 @@ void StampDating::Restart(const SteadyClock& clock) {
 }
 
 void StampDating::StampsOnOurClock(std::function<std::uint32_t()> stampNow) {
-    ourClock_ = true;
-    stampNow_ = std::move(stampNow);
+    stampNow_ = stampNow ? std::move(stampNow) : [this] { return StampOf(clock_->Now()); };
 }
 
-void StampDating::StampsOnTheirClock() {
-    ourClock_ = false;
-    stampNow_ = nullptr;
-}
+void StampDating::StampsOnTheirClock() { stampNow_ = nullptr; }
 
 StampDating::time_point StampDating::MadeAt(std::optional<std::uint32_t> stamp) {
-    if (!ourClock_) return MadeAtOnTheirClock(stamp);
-    return MadeAt(stamp, stampNow_ ? stampNow_() : StampOf(clock_->Now()));
+    return stampNow_ ? MadeAt(stamp, stampNow_()) : MadeAtOnTheirClock(stamp);
 }
 
 std::uint32_t StampDating::StampOf(time_point t) {

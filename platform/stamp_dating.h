@@ -26,6 +26,8 @@ class StampDating {
     enum StampClock : std::uint8_t { kNamedClock, kMonotonicGuess, kWallGuess, kStampClocks };
 
     explicit StampDating(const SteadyClock& clock);
+    StampDating(const StampDating&) = delete;
+    StampDating& operator=(const StampDating&) = delete;
     // Afresh on another clock: nothing learnt so far holds.
     void Restart(const SteadyClock& clock);
 
@@ -43,15 +45,6 @@ class StampDating {
     // gives the time of handling instead; a stamp of 0 is a stamp (the first millisecond
     // after the clock wrapped). Input times never go backwards.
     time_point MadeAt(std::optional<std::uint32_t> stamp, std::uint32_t stampNow);
-
-    // The same for a window system whose clock the program cannot read when it likes (an X
-    // server, a Wayland compositor, perhaps on another machine or started long after ours).
-    // Its stamps are mapped onto the steady clock by an offset: that of a clock read that
-    // they are on (see ReadStampClock), else one learnt from the stamps themselves. Input is
-    // never seen before it is made, so a learnt offset is at most the smallest "now minus
-    // stamp" seen, and a stamp that would be older than this dating shows the window
-    // system's clock was set back: the offset is learnt afresh.
-    time_point MadeAtOnTheirClock(std::optional<std::uint32_t> stamp);
 
     // `which` read `stampNow` at some moment between `asked` and `answered`. Placed at the
     // middle of that round trip, a reading is out by at most half of it: the one with the
@@ -72,6 +65,15 @@ class StampDating {
     static std::uint32_t StampOf(time_point t);
 
   private:
+    // The same for a window system whose clock the program cannot read when it likes (an X
+    // server, a Wayland compositor, perhaps on another machine or started long after ours).
+    // Its stamps are mapped onto the steady clock by an offset: that of a clock read that
+    // they are on (see ReadStampClock), else one learnt from the stamps themselves. Input is
+    // never seen before it is made, so a learnt offset is at most the smallest "now minus
+    // stamp" seen, and a stamp that would be older than this dating shows the window
+    // system's clock was set back: the offset is learnt afresh.
+    time_point MadeAtOnTheirClock(std::optional<std::uint32_t> stamp);
+
     struct Reading {
         std::chrono::steady_clock::duration roundTrip;
         time_point at;
@@ -84,8 +86,7 @@ class StampDating {
     };
     const Clock* InUse() const;
 
-    bool ourClock_ = false;
-    std::function<std::uint32_t()> stampNow_;  // of our clock, where not the steady one's
+    std::function<std::uint32_t()> stampNow_;  // our clock's, where the stamps are on it
     const SteadyClock* clock_;
     time_point started_;
     std::optional<time_point> lastInput_;
