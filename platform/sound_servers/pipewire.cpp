@@ -41,7 +41,8 @@ constexpr std::size_t kLingerSamples = kRate;
     X(pw_log_set_level) X(pw_thread_loop_new) X(pw_thread_loop_destroy) X(pw_thread_loop_start) \
     X(pw_thread_loop_stop) X(pw_thread_loop_lock) X(pw_thread_loop_unlock)                    \
     X(pw_thread_loop_get_loop) X(pw_context_new) X(pw_context_destroy) X(pw_context_connect)  \
-    X(pw_context_load_module)  \
+    X(pw_context_load_module) X(pw_context_get_data_loop) X(pw_data_loop_get_thread)         \
+    X(pw_context_get_object)                                                                  \
     X(pw_core_disconnect) X(pw_proxy_destroy) X(pw_properties_new) X(pw_stream_new)          \
     X(pw_stream_destroy) X(pw_stream_add_listener) X(pw_stream_connect)                      \
     X(pw_stream_set_active) X(pw_stream_dequeue_buffer) X(pw_stream_queue_buffer)
@@ -106,6 +107,15 @@ class PipeWireOutput final : public Output {
                 return false;
             }
         }
+        // The stream's cycles run on the context's data thread, which the context started
+        // before the module above could give it real-time scheduling: ask for it now. Without
+        // it, a machine whose cores are busy makes the thread late, and the graph plays the
+        // click with holes in it. Where none is to be had (no rtkit, no privilege), the
+        // request fails and the thread runs as before.
+        auto* utils = static_cast<spa_thread_utils*>(
+            pw_.pw_context_get_object(context_, SPA_TYPE_INTERFACE_ThreadUtils));
+        spa_thread* data = pw_.pw_data_loop_get_thread(pw_.pw_context_get_data_loop(context_));
+        if (utils && data) spa_thread_utils_acquire_rt(utils, data, -1);
         if (pw_.pw_thread_loop_start(loop_) < 0) return false;
 
         // Whether the server plays sound at all: a PipeWire may run for video alone, beside
