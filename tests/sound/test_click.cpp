@@ -2,6 +2,7 @@
 // The click against a real sound server with a null sink (a private PulseAudio or PipeWire,
 // started by the test fixture), heard through the sink's monitor; and on ALSA's device.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +198,61 @@ TEST(Player, KeepsOneStreamReadyAndWakesNothingBetweenClicks) {
     std::printf("[ figures ] the player's threads woke %lu times in 2 s between clicks\n", woken);
     EXPECT_LE(woken, 4u);
     EXPECT_EQ(StreamsOnTheServer(), before);
+}
+
+namespace {
+
+// Scheduling policies (SCHED_OTHER 0, SCHED_FIFO 1, ...) of the threads of process `pid`.
+std::vector<int> ThreadPolicies(const std::filesystem::path& process) {
+    std::vector<int> policies;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (stat.rfind(')') == std::string::npos) continue;
+        // The policy is the 41st field, the 39th after the command's closing parenthesis.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 0; i < 39 && fields >> field; ++i) {
+        }
+        policies.push_back(std::atoi(field.c_str()));
+    }
+    return policies;
+}
+
+// The PipeWire server of this test's runtime directory (not a desktop's own).
+std::filesystem::path OurPipeWireServer() {
+    const std::string ours = std::string("XDG_RUNTIME_DIR=") + std::getenv("XDG_RUNTIME_DIR");
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream comm(process.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "pipewire") continue;
+        std::ifstream environ(process.path() / "environ");
+        for (std::string entry; std::getline(environ, entry, '\0');) {
+            if (entry == ours) return process.path();
+        }
+    }
+    return {};
+}
+
+bool AnyRealTime(const std::vector<int>& policies) {
+    return std::find(policies.begin(), policies.end(), SCHED_FIFO) != policies.end() ||
+           std::find(policies.begin(), policies.end(), SCHED_RR) != policies.end();
+}
+
+}  // namespace
+
+// Where the server's own graph thread runs in real time, the thread that feeds it our click
+// does too: an ordinary one, on a busy machine, comes late and the click plays with holes.
+TEST(Player, FeedsPipeWireFromARealTimeThreadWhereTheServerHasOne) {
+    const char* output = std::getenv("TEMPOLINO_TEST_AUDIO_OUTPUT");
+    if (!output || std::string(output) != "pipewire") GTEST_SKIP();
+    platform::PrepareSound();
+    platform::sound_servers::WaitForPlayerIdle();
+    const std::filesystem::path server = OurPipeWireServer();
+    ASSERT_FALSE(server.empty()) << "the test's PipeWire server is not running";
+    if (!AnyRealTime(ThreadPolicies(server))) GTEST_SKIP() << "no real-time thread to be had";
+    EXPECT_TRUE(AnyRealTime(ThreadPolicies("/proc/self")));
 }
 
 // Each of 50 clicks, a move every 0.3 s, is heard once and whole: the click is handed to
