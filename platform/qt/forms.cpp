@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTabletEvent>
+#include <QTouchEvent>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -41,15 +43,44 @@ QString FromUtf8(std::string_view text) {
 }
 
 // The form's window: its background takes the form's mouse-downs, and closing it stops
-// everything of the form.
+// everything of the form. Touches and pens on it, its labels included, come here as
+// themselves (a button takes its own), so that every finger is a press where it lands.
 class FormWindow final : public QWidget {
   public:
-    explicit FormWindow(const Form& form) : form_(form) {}
+    explicit FormWindow(const Form& form) : form_(form) { setAttribute(Qt::WA_AcceptTouchEvents); }
 
     MouseDownHandler mouseDown;
     AtCloseRegistry atClose;
 
   protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel: {
+                // Taken whole, so that Qt makes no mouse press of it as well. Only a finger
+                // going down does anything; moving or lifting it, or holding it, nothing.
+                auto* touch = static_cast<QTouchEvent*>(event);
+                for (const QEventPoint& point : touch->points()) {
+                    if (point.state() == QEventPoint::State::Pressed) {
+                        TouchDown(point.position(), touch->timestamp(), touch->modifiers());
+                    }
+                }
+                event->accept();
+                return true;
+            }
+            default:
+                return QWidget::event(event);
+        }
+    }
+    // A pen's tip is a touch (a button takes its own); the pen's other buttons do nothing.
+    void tabletEvent(QTabletEvent* event) override {
+        if (event->type() == QEvent::TabletPress && event->button() == Qt::LeftButton) {
+            TouchDown(event->position(), event->timestamp(), event->modifiers());
+        }
+        event->accept();
+    }
     void mousePressEvent(QMouseEvent* event) override { Down(event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Down(event); }
     void closeEvent(QCloseEvent* event) override {
@@ -59,12 +90,15 @@ class FormWindow final : public QWidget {
 
   private:
     void Down(QMouseEvent* event) {
-        if (mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown)) {
+        if (qt::FromTouchOrPen(event)) {
+            event->accept();  // answered as the touch it was
+        } else if (mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown)) {
             event->accept();
         } else {
             event->ignore();
         }
     }
+    void TouchDown(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
 
     const Form& form_;
 };
@@ -108,11 +142,24 @@ class LabelWidget final : public QLabel {
 
   private:
     bool Down(QMouseEvent* event) {
+        if (mouseDown && qt::FromTouchOrPen(event)) return true;  // answered as the touch
         return mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown);
     }
 
     const Form& form_;
 };
+
+// On a label that takes its own presses, the label's; elsewhere the window's.
+void FormWindow::TouchDown(const QPointF& at, std::uint64_t stamp,
+                           Qt::KeyboardModifiers modifiers) {
+    auto* label = dynamic_cast<LabelWidget*>(childAt(at.toPoint()));
+    if (label && label->mouseDown) {
+        qt::AnswerTouchDown(&form_, label, label->mapFrom(this, at), stamp, modifiers,
+                            label->mouseDown);
+    } else if (mouseDown) {
+        qt::AnswerTouchDown(&form_, this, at, stamp, modifiers, mouseDown);
+    }
+}
 
 template <typename W>
 void Place(W* widget, std::string_view name, Box box) {

@@ -147,17 +147,36 @@ void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,
     TheTimeline().Input(form, MadeAt(stamp), std::move(handler));
 }
 
+namespace {
+void AnswerDown(const Form* form, const QWidget* widget, std::int16_t button, const QPointF& at,
+                std::uint64_t stamp, Qt::KeyboardModifiers modifiers,
+                const MouseDownHandler& handler) {
+    const qreal dpi = LogicalDpi(widget);
+    const MouseDown down{button, ShiftState(modifiers), PixelsToTwips(at.x(), dpi),
+                         PixelsToTwips(at.y(), dpi)};
+    platform::AnswerMouseDown(form, MadeAt(static_cast<std::uint32_t>(stamp)), down, handler);
+}
+}  // namespace
+
 bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent* event,
                      const MouseDownHandler& handler) {
     const std::int16_t button = ButtonCode(event->button());
     if (button == 0) return false;
-    const qreal dpi = LogicalDpi(widget);
-    const MouseDown down{button, ShiftState(event->modifiers()),
-                         PixelsToTwips(event->position().x(), dpi),
-                         PixelsToTwips(event->position().y(), dpi)};
-    platform::AnswerMouseDown(form, MadeAt(static_cast<std::uint32_t>(event->timestamp())), down,
-                              handler);
+    AnswerDown(form, widget, button, event->position(), event->timestamp(), event->modifiers(),
+               handler);
     return true;
+}
+
+void AnswerTouchDown(const Form* form, const QWidget* widget, const QPointF& at,
+                     std::uint64_t stamp, Qt::KeyboardModifiers modifiers,
+                     const MouseDownHandler& handler) {
+    const QWidget* window = widget->window();
+    const qreal x = widget->mapTo(window, at).x();
+    AnswerDown(form, widget, TouchButton(x, window->width()), at, stamp, modifiers, handler);
+}
+
+bool FromTouchOrPen(const QMouseEvent* event) {
+    return event->pointerType() != QPointingDevice::PointerType::Generic;
 }
 
 }  // namespace platform::qt

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <qnamespace.h>
 
 #include "platform/forms.h"
 
 class QMouseEvent;
+class QPointF;
 class QWidget;
 
 namespace platform::qt {
@@ -27,5 +29,15 @@ void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,
 // left, right and middle, which are not mouse-downs.
 bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent* event,
                      const MouseDownHandler& handler);
+
+// A finger or a pen's tip that went down at `at` on `widget`, one of the form's objects or
+// the form's window itself: answered as a mouse-down of `form` by the button of the player
+// on whose half of the window it landed (see TouchButton), with its position in twips.
+void AnswerTouchDown(const Form* form, const QWidget* widget, const QPointF& at,
+                     std::uint64_t stamp, Qt::KeyboardModifiers modifiers,
+                     const MouseDownHandler& handler);
+
+// Whether Qt made this mouse event from a touch or a pen, which was answered as itself.
+bool FromTouchOrPen(const QMouseEvent* event);
 
 }  // namespace platform::qt

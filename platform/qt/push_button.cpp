@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/push_button.h"
 
+#include <QTabletEvent>
+#include <QTouchEvent>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionButton>
@@ -8,13 +11,53 @@
 
 namespace platform::qt {
 
-PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    // A touch on a button is its own, not a press on the window beneath it.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+}
 
 bool PushButton::event(QEvent* event) {
     if (event->isInputEvent()) {
         lastInputStamp_ = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
     }
-    return QPushButton::event(event);
+    switch (event->type()) {
+        // A tap clicks the button as the left mouse button does: down while a finger is on
+        // it, clicked when the last one lifts inside it.
+        case QEvent::TouchBegin:
+            setDown(true);
+            if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+            return true;
+        case QEvent::TouchUpdate:
+            return true;
+        case QEvent::TouchEnd: {
+            const auto& points = static_cast<QTouchEvent*>(event)->points();
+            const bool inside =
+                !points.isEmpty() && rect().contains(points.last().position().toPoint());
+            setDown(false);
+            if (inside) click();
+            return true;
+        }
+        case QEvent::TouchCancel:
+            setDown(false);
+            return true;
+        // A pen's tip, likewise; the pen's other buttons do nothing here.
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease: {
+            auto* pen = static_cast<QTabletEvent*>(event);
+            if (pen->button() == Qt::LeftButton) {
+                const bool pressed = event->type() == QEvent::TabletPress;
+                const bool clicked =
+                    !pressed && isDown() && rect().contains(pen->position().toPoint());
+                setDown(pressed);
+                if (pressed && (focusPolicy() & Qt::ClickFocus)) setFocus(Qt::MouseFocusReason);
+                if (clicked) click();
+            }
+            event->accept();
+            return true;
+        }
+        default:
+            return QPushButton::event(event);
+    }
 }
 
 void PushButton::paintEvent(QPaintEvent*) {

@@ -2,39 +2,26 @@
 #include "support/clock_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QHash>
 #include <QLabel>
 #include <QtTest>
 
 #include "platform/qt/widgets.h"
 #include "platform/sound_servers/wave_player.h"
 #include "platform/timeline.h"
+#include "support/window_tables.h"
 
 namespace testing_ui {
 
 QRect BoxOf(const QString& where, int dpi) {
     // The tests' one table of the window's places, read once.
-    static const QHash<QString, QRect> twips = [] {
-        QHash<QString, QRect> places;
-        QFile table(QStringLiteral(TEMPOLINO_CLOCK_WINDOW_TABLE));
-        if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
-            qFatal("cannot read %s", TEMPOLINO_CLOCK_WINDOW_TABLE);
-        while (!table.atEnd()) {
-            const QString line = QString::fromUtf8(table.readLine()).trimmed();
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || fields.size() != 5) continue;
-            places.insert(fields[0], QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(),
-                                           fields[4].toInt()));
-        }
-        return places;
-    }();
-    const auto place = twips.constFind(where);
-    if (place == twips.constEnd()) qFatal("no place %s in the table", qPrintable(where));
+    static const auto twips = testing_tables::ReadPlaces(TEMPOLINO_CLOCK_WINDOW_TABLE);
+    const auto place = twips.find(where.toStdString());
+    if (place == twips.end()) qFatal("no place %s in the table", qPrintable(where));
+    const testing_tables::Twips& box = place->second;
     auto px = [dpi](int value) { return qRound(value * dpi / 1440.0); };
-    return {px(place->left()), px(place->top()), px(place->width()), px(place->height())};
+    return {px(box.left), px(box.top), px(box.width), px(box.height)};
 }
 
 QString NotFixedWithCloseBoxOnly(const QWidget* window, const QString& title, QSize size) {

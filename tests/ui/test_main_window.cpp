@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QPointingDevice>
 #include <QtTest>
 #include <chrono>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/qt/twips.h"
 #include "platform/timeline.h"
 #include "support/clock_window.h"
+#include "support/window_tables.h"
 #include "ui/main_window.h"
 #include "ui/opening_message.h"
 
@@ -71,6 +73,49 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     template <typename T>
     T* Child(const char* name) {
         return static_cast<T*>(ClockWindow::Child(name));
+    }
+
+    // A row's action of the touch table, as the window system would deliver it.
+    void Do(const testing_tables::Action& action) {
+        static const auto places = testing_tables::ReadPlaces(TEMPOLINO_CLOCK_WINDOW_TABLE);
+        static QPointingDevice* const screen = QTest::createTouchDevice();
+        QWindow* window = Window()->windowHandle();
+        std::vector<QPoint> at;
+        for (const auto& spot : action.spots) {
+            const auto p = testing_tables::PointOf(places, spot, Window()->logicalDpiY());
+            at.emplace_back(p.x, p.y);
+        }
+        if (action.verb == "touch" || action.verb == "long") {
+            QTest::touchEvent(window, screen).press(0, at[0], window);
+            if (action.verb == "long") QTest::qWait(1500);
+            QTest::touchEvent(window, screen).release(0, at[0], window);
+        } else if (action.verb == "two") {
+            QTest::touchEvent(window, screen).press(0, at[0], window);
+            QTest::touchEvent(window, screen).stationary(0).press(1, at[1], window);
+            QTest::touchEvent(window, screen).release(0, at[0], window).release(1, at[1], window);
+        } else if (action.verb == "pen") {
+            Pen(window, at[0]);
+        } else {
+            QTest::mouseClick(window, action.verb == "left" ? Qt::LeftButton : Qt::RightButton, {},
+                              at[0]);
+        }
+        ProcessAll();
+    }
+    static void Pen(QWindow* window, QPoint at) {
+        static QPointingDevice* const pen = [] {
+            auto* device = new QPointingDevice(
+                QStringLiteral("test pen"), 1, QInputDevice::DeviceType::Stylus,
+                QPointingDevice::PointerType::Pen,
+                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+            QWindowSystemInterface::registerInputDevice(device);
+            return device;
+        }();
+        const QPointF global = window->mapToGlobal(QPointF(at));
+        for (Qt::MouseButtons held : {Qt::MouseButtons(Qt::LeftButton), Qt::MouseButtons()}) {
+            QWindowSystemInterface::handleTabletEvent(
+                window, static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()), pen, QPointF(at),
+                global, held, held ? 0.8 : 0.0, 0, 0, 0.0, 0.0, 0);
+        }
     }
 
   private slots:
@@ -293,6 +338,33 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         ProcessAll();
         QCOMPARE(ClicksSoFar(), before + 2);
         QCOMPARE(form->Clock().RunningSide, running);
+    }
+
+    // The window by touch and by pen: the rows both backends pass (touch.tsv), through
+    // Qt's own delivery of touch and tablet events to the window.
+    void touchIsAMoveOfThePlayerWhoseHalfItLandsOn_data() {
+        QTest::addColumn<int>("row");
+        const auto rows = testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QTest::addRow("given %s, when %s", rows[i].given.c_str(), rows[i].when.c_str())
+                << static_cast<int>(i);
+        }
+    }
+    void touchIsAMoveOfThePlayerWhoseHalfItLandsOn() {
+        QFETCH(int, row);
+        const auto r = testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE).at(row);
+        for (const auto& action : r.givenActions) Do(action);
+        ProcessAll();
+        const unsigned long before = ClicksSoFar();
+        for (const auto& action : r.whenActions) Do(action);
+        ProcessAll();
+        const Side runs = r.runs == "left"    ? Side::Left
+                          : r.runs == "right" ? Side::Right
+                                              : Side::None;
+        QCOMPARE(form->Clock().RunningSide, runs);
+        QCOMPARE(ClicksSoFar() - before, static_cast<unsigned long>(r.clicks));
+        const auto* about = QApplication::activeWindow();
+        QCOMPARE(about && about->windowTitle() == QStringLiteral("About and Help"), r.aboutOpen);
     }
 
     void ticksCountOnlyTheRunningSideAndLeaveTheMessage() {
