@@ -272,9 +272,18 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            win32::AnswerMouseDown(impl->form, message, wParam, lParam, impl->dpi.cx,
+            win32::AnswerMouseDown(impl->form, window, message, wParam, lParam, impl->dpi.cx,
                                    impl->mouseDown);
             return 0;
+        case win32::kPointerDown:
+            if (win32::AnswerPointerDown(impl->form, window, wParam, lParam, impl->dpi.cx,
+                                         impl->mouseDown)) {
+                return 0;  // answered: no mouse message is made of it
+            }
+            break;
+        case win32::kTabletQuerySystemGestureStatus:
+            // Holding a finger down is a move, not a right click.
+            return win32::kTabletDisablePressAndHold;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
                 const auto* click = impl->ClickOf(LOWORD(wParam));
@@ -337,9 +346,17 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDBLCLK:
-            win32::AnswerMouseDown(impl->form, message, wParam, lParam, impl->dpi,
+            win32::AnswerMouseDown(impl->form, control, message, wParam, lParam, impl->dpi,
                                    impl->mouseDown);
             return 0;
+        case win32::kPointerDown:
+            if (win32::AnswerPointerDown(impl->form, control, wParam, lParam, impl->dpi,
+                                         impl->mouseDown)) {
+                return 0;
+            }
+            return DefSubclassProc(control, message, wParam, lParam);
+        case win32::kTabletQuerySystemGestureStatus:
+            return win32::kTabletDisablePressAndHold;
         default:
             return DefSubclassProc(control, message, wParam, lParam);
     }

@@ -110,17 +110,70 @@ void AnswerInput(const Form* form, std::function<void()> handler) {
     TheTimeline().Input(form, MessageMadeAt(), std::move(handler));
 }
 
-bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lParam, int dpi,
-                     const MouseDownHandler& handler) {
-    const std::int16_t button = ButtonCode(message);
-    if (button == 0 || !handler) return false;
+namespace {
+
+std::int16_t KeyShift(bool shiftDown, bool ctrlDown) {
     std::int16_t shift = 0;
-    if (wParam & MK_SHIFT) shift |= kShiftMask;
-    if (wParam & MK_CONTROL) shift |= kCtrlMask;
+    if (shiftDown) shift |= kShiftMask;
+    if (ctrlDown) shift |= kCtrlMask;
     if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
-    const MouseDown down{button, shift, PixelsToTwips(static_cast<short>(LOWORD(lParam)), dpi),
-                         PixelsToTwips(static_cast<short>(HIWORD(lParam)), dpi)};
+    return shift;
+}
+
+// The button of the player on whose half of the form a touch at `at`, in `window`'s client
+// area, landed.
+std::int16_t TouchButtonAt(HWND window, POINT at) {
+    const HWND form = GetAncestor(window, GA_ROOT);
+    MapWindowPoints(window, form, &at, 1);
+    RECT client{};
+    GetClientRect(form, &client);
+    return TouchButton(at.x, client.right);
+}
+
+void AnswerDown(const Form* form, std::int16_t button, std::int16_t shift, POINT at, int dpi,
+                const MouseDownHandler& handler) {
+    const MouseDown down{button, shift, PixelsToTwips(at.x, dpi), PixelsToTwips(at.y, dpi)};
     platform::AnswerMouseDown(form, MessageMadeAt(), down, handler);
+}
+
+// Windows marks the mouse messages it makes of a touch or a pen with this signature in
+// their extra information.
+bool MadeOfTouchOrPen() {
+    return (static_cast<std::uint32_t>(GetMessageExtraInfo()) & 0xFFFFFF00u) == 0xFF515700u;
+}
+
+}  // namespace
+
+bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                     int dpi, const MouseDownHandler& handler) {
+    std::int16_t button = ButtonCode(message);
+    if (button == 0 || !handler) return false;
+    const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (MadeOfTouchOrPen()) {
+        if (button != kLeftButton) return true;
+        button = TouchButtonAt(window, at);
+    }
+    AnswerDown(form, button, KeyShift(wParam & MK_SHIFT, wParam & MK_CONTROL), at, dpi, handler);
+    return true;
+}
+
+bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
+                       const MouseDownHandler& handler) {
+    // Windows 8's: looked up, as Windows 7 has none.
+    using GetPointerTypeFn = BOOL(WINAPI*)(UINT32, DWORD*);
+    static const auto getPointerType = reinterpret_cast<GetPointerTypeFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetPointerType")));
+    constexpr DWORD kTouch = 2, kPen = 3;           // PT_TOUCH, PT_PEN
+    constexpr WPARAM kFirstButton = 0x0010u << 16;  // POINTER_MESSAGE_FLAG_FIRSTBUTTON
+    DWORD type = 0;
+    if (!getPointerType || !getPointerType(LOWORD(wParam), &type)) return false;
+    if (type != kTouch && type != kPen) return false;
+    // A pen's barrel button does nothing; its tip is a touch.
+    if (!(wParam & kFirstButton) || !handler) return true;
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ScreenToClient(window, &at);
+    AnswerDown(form, TouchButtonAt(window, at),
+               KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0), at, dpi, handler);
     return true;
 }
 

@@ -38,11 +38,26 @@ void UseWin32Loop();
 // Answers input for `form`, made when the message's time (GetMessageTime) says.
 void AnswerInput(const Form* form, std::function<void()> handler);
 
-// A mouse button that went down in a window whose client area is `dpi` dots per inch: a
-// mouse-down of `form` with its button code, shift state and position in twips. False for
-// messages that are not a left, right or middle button going down.
-bool AnswerMouseDown(const Form* form, UINT message, WPARAM wParam, LPARAM lParam, int dpi,
-                     const MouseDownHandler& handler);
+// A mouse button that went down in `window` (the form's or a control's), whose client area
+// is `dpi` dots per inch: a mouse-down of `form` with its button code, shift state and
+// position in twips. One that Windows made of a touch or a pen's tip is the move of the
+// player on whose half of the form it landed; its other buttons (press-and-hold's right
+// click) do nothing. False for messages that are not a left, right or middle button going
+// down.
+bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                     int dpi, const MouseDownHandler& handler);
+
+// WM_POINTERDOWN (Windows 8 and later) in `window`: a finger or a pen's tip, answered as a
+// touch there, so that every finger down is a press. False for other pointers (the mouse),
+// which go on to DefWindowProc and come back as mouse messages.
+bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
+                       const MouseDownHandler& handler);
+
+// Messages of touch input Windows 7 and later send, which these headers (for Windows 7)
+// may lack.
+inline constexpr UINT kPointerDown = 0x0246;                     // WM_POINTERDOWN
+inline constexpr UINT kTabletQuerySystemGestureStatus = 0x02CC;  // WM_TABLET_QUERYSYSTEM...
+inline constexpr LRESULT kTabletDisablePressAndHold = 0x00000001;
 
 // The form windows that take Tab, Space and Enter the way dialogs do, and count towards
 // the end of the program: it ends when the last of them has closed.
