@@ -176,7 +176,16 @@ void AnswerTouchDown(const Form* form, const QWidget* widget, const QPointF& at,
 }
 
 bool FromTouchOrPen(const QMouseEvent* event) {
-    return event->pointerType() != QPointingDevice::PointerType::Generic;
+    // By the device, not the pointer type: Qt on Wayland gives a touchpad's pointer, a mouse
+    // in every way that matters here, the pointer type of a finger.
+    switch (event->pointingDevice()->type()) {
+        case QInputDevice::DeviceType::TouchScreen:
+        case QInputDevice::DeviceType::Stylus:
+        case QInputDevice::DeviceType::Airbrush:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace platform::qt

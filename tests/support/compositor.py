@@ -400,6 +400,16 @@ class FakeInput(WaylandClient):
         self.button(button, True)
         self.button(button, False)
 
+    def touch_down(self, finger, x, y):
+        self._send(self.input, 4, struct.pack("<I", finger) + self._fixed(x) + self._fixed(y))
+        self._send(self.input, 8, b"")  # touch_frame
+        self._wait()
+
+    def touch_up(self, finger):
+        self._send(self.input, 6, struct.pack("<I", finger))
+        self._send(self.input, 8, b"")
+        self._wait()
+
 
 class KWinClock(Clock):
     """The program natively on KWin, pressed by fake input, its faces read over AT-SPI."""
@@ -413,6 +423,15 @@ class KWinClock(Clock):
     def press(self, place, button):
         x, y = point(place)
         self.input.click(self.origin[0] + x, self.origin[1] + y, button)
+
+    def touch(self, *places):
+        """A finger down on each place in turn, each while the ones before are down; then
+        all lifted."""
+        for finger, place in enumerate(places):
+            x, y = point(place)
+            self.input.touch_down(finger, self.origin[0] + x, self.origin[1] + y)
+        for finger in range(len(places)):
+            self.input.touch_up(finger)
 
 
 class Mutter:

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The touch table (tests/behaviour/touch.tsv) with real touch input under KDE Plasma's
+compositor (KWin 5, headless): fingers put down by its fake input, which has no pen, the
+faces read over AT-SPI. Checks which clock runs after each row.
+
+Usage: touch_under_kwin.py PROGRAM"""
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from compositor import FakeInput, KWin, KWinClock  # noqa: E402
+from window import BUTTONS, PLACES  # noqa: E402
+
+
+def spot(text):
+    """A place, or PLACE@F: client pixels at 96 DPI, F of the way across (the middle)."""
+    name, _, across = text.partition("@")
+    left, top, width, height = PLACES[name]
+    return ((left + width * float(across or 0.5)) * 96 / 1440,
+            (top + height / 2) * 96 / 1440)
+
+
+def act(clock, action):
+    verb, _, places = action.partition(" ")
+    points = [spot(p) for p in places.split("+")]
+    x0, y0 = clock.origin
+    if verb in ("touch", "long", "two"):
+        for finger, (x, y) in enumerate(points):
+            clock.input.touch_down(finger, x0 + x, y0 + y)
+        if verb == "long":
+            time.sleep(1.5)
+        for finger in range(len(points)):
+            clock.input.touch_up(finger)
+    else:  # left, right: the mouse
+        clock.input.click(x0 + points[0][0], y0 + points[0][1], BUTTONS[verb])
+    time.sleep(0.2)
+
+
+def main(program):
+    with open(os.path.join(HERE, "..", "behaviour", "touch.tsv")) as table:
+        rows = [line.rstrip("\n").split("\t") for line in table
+                if line.strip() and not line.startswith("#")]
+    kwin = KWin()
+    fake_input = FakeInput(kwin)
+    failures = 0
+    try:
+        clock = KWinClock(program, kwin, fake_input)
+        try:
+            for given, when, runs, _clicks, about in rows:
+                actions = ([] if given == "-" else given.split(",")) + when.split(",")
+                if any(a.startswith("pen ") for a in actions) or about == "open":
+                    continue  # no pen in fake input; About's window is another test's
+                clock.press("Command1", BUTTONS["left"])
+                time.sleep(0.3)
+                for action in actions:
+                    act(clock, action)
+                got = clock.running()
+                ok = got == runs
+                failures += not ok
+                print(f"{'ok' if ok else 'FAIL'}: given {given}, when {when}: runs {got}"
+                      + ("" if ok else f"; wanted {runs}"))
+            failures += not clock.program.said_nothing()
+        finally:
+            clock.close()
+    finally:
+        fake_input.close()
+        kwin.close()
+    print("failures:", failures)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
