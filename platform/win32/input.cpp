@@ -157,14 +157,22 @@ bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam,
     return true;
 }
 
+namespace {
+// Windows 8's GetPointerType: looked up, as Windows 7 has none.
+PointerTypeReader& PointerTypes() {
+    static PointerTypeReader read = reinterpret_cast<PointerTypeReader>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetPointerType")));
+    return read;
+}
+}  // namespace
+
+void ReadPointerTypesWith(PointerTypeReader read) { PointerTypes() = read; }
+
 bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
                        const MouseDownHandler& handler) {
-    // Windows 8's: looked up, as Windows 7 has none.
-    using GetPointerTypeFn = BOOL(WINAPI*)(UINT32, DWORD*);
-    static const auto getPointerType = reinterpret_cast<GetPointerTypeFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetPointerType")));
     constexpr DWORD kTouch = 2, kPen = 3;           // PT_TOUCH, PT_PEN
     constexpr WPARAM kFirstButton = 0x0010u << 16;  // POINTER_MESSAGE_FLAG_FIRSTBUTTON
+    const PointerTypeReader getPointerType = PointerTypes();
     DWORD type = 0;
     if (!getPointerType || !getPointerType(LOWORD(wParam), &type)) return false;
     if (type != kTouch && type != kPen) return false;

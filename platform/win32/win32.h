@@ -53,6 +53,11 @@ bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam,
 bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
                        const MouseDownHandler& handler);
 
+// What reads a pointer's type (GetPointerType, where Windows has it). Tests under Wine,
+// whose pointers are all mice, give one of their own.
+using PointerTypeReader = BOOL(WINAPI*)(UINT32 pointer, DWORD* type);
+void ReadPointerTypesWith(PointerTypeReader read);
+
 // Messages of touch input Windows 7 and later send, which these headers (for Windows 7)
 // may lack.
 inline constexpr UINT kPointerDown = 0x0246;                     // WM_POINTERDOWN

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The clock window by touch under Wine, from the table both backends pass (touch.tsv): each
 // touch and pen tap sent as Windows 7 delivers one, mouse input carrying the touch signature
-// in its extra information, through SendInput and Wine's own input queue.
+// in its extra information, through SendInput and Wine's own input queue; and as Windows 8
+// delivers them, pointer messages, posted here since Wine makes none.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "open_clock.h"
+#include "platform/win32/win32.h"
 #include "support/window_tables.h"
 
 namespace {
@@ -67,6 +69,35 @@ struct Window : testing_win32::OpenClock {
         if (action.verb == "right") Tap(spot, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0);
     }
 
+    // A pointer message (Windows 8 and later) for pointer `id` at `spot`, posted to the
+    // window under it as Windows sends them.
+    void Pointer(UINT message, UINT32 id, const testing_tables::Spot& spot, WORD flags) {
+        static const auto places = testing_tables::ReadPlaces(TEMPOLINO_CLOCK_WINDOW_TABLE);
+        const auto p = testing_tables::PointOf(places, spot, dpi);
+        const HWND under = ChildWindowFromPointEx(window, {p.x, p.y}, CWP_SKIPINVISIBLE);
+        POINT at{p.x, p.y};
+        ClientToScreen(window, &at);
+        PostMessageW(under, message, MAKEWPARAM(id, flags), MAKELPARAM(at.x, at.y));
+        Pump(20);
+    }
+
+    // A row's action by pointer messages: fingers are pointers 1 and 2, the pen pointer 100.
+    void DoByPointers(const testing_tables::Action& action) {
+        constexpr UINT kDown = 0x0246, kUp = 0x0247;  // WM_POINTERDOWN, WM_POINTERUP
+        constexpr WORD kContact =
+            0x0001 | 0x0002 | 0x0004 | 0x0010;  // new, in range and contact, first button
+        if (action.verb == "left" || action.verb == "right") return Do(action);
+        const UINT32 first = action.verb == "pen" ? 100 : 1;
+        for (std::size_t i = 0; i < action.spots.size(); ++i) {
+            Pointer(kDown, first + static_cast<UINT32>(i), action.spots[i], kContact);
+        }
+        Pump(action.verb == "long" ? 1500 : 50);
+        for (std::size_t i = 0; i < action.spots.size(); ++i) {
+            Pointer(kUp, first + static_cast<UINT32>(i), action.spots[i], 0x0002);
+        }
+        Pump(100);
+    }
+
     static HWND About() {
         const HWND about = FindWindowW(nullptr, L"About and Help");
         return about && IsWindowVisible(about) ? about : nullptr;
@@ -79,6 +110,23 @@ const char* SideName(tempolino::Side side) {
                                             : "none";
 }
 
+// Wine's pointers are all mice; here pointers 1 to 99 are fingers and the rest pens.
+BOOL WINAPI TestPointerType(UINT32 pointer, DWORD* type) {
+    *type = pointer < 100 ? 2 : 3;  // PT_TOUCH, PT_PEN
+    return TRUE;
+}
+
+bool OnAButton(const testing_tables::TouchRow& row) {
+    for (const auto* actions : {&row.givenActions, &row.whenActions}) {
+        for (const auto& action : *actions) {
+            for (const auto& spot : action.spots) {
+                if (spot.place == "Command1" || spot.place == "Command2") return true;
+            }
+        }
+    }
+    return false;
+}
+
 TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
     Window clock;
     ASSERT_TRUE(clock.window);
@@ -86,8 +134,8 @@ TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
     Pump(200);
     for (const auto& row : testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE)) {
         SCOPED_TRACE("given " + row.given + ", when " + row.when);
-        // Windows 7's mouse messages carry one finger only; more come as WM_POINTERDOWN
-        // (Windows 8 and later), which Wine does not make.
+        // Windows 7's mouse messages carry one finger only; more come as pointer messages
+        // (Windows 8 and later), the next test's.
         bool twoFingers = false;
         for (const auto& action : row.whenActions) twoFingers |= action.verb == "two";
         if (twoFingers) continue;
@@ -101,6 +149,26 @@ TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
         EXPECT_EQ(Window::About() != nullptr, row.aboutOpen);
     }
     if (HWND about = Window::About()) SendMessageW(about, WM_CLOSE, 0, 0);
+}
+
+// The same rows by Windows 8's pointer messages, each finger its own pointer, posted as
+// Windows sends them (Wine makes none). A pointer on a button is left to Windows, which
+// makes the button's mouse messages of it; Wine does not, so those rows are the test above's.
+TEST(Touch, EveryPointerDownIsAMoveOfThePlayerWhoseHalfItLandsOn) {
+    platform::win32::ReadPointerTypesWith(&TestPointerType);
+    Window clock;
+    ASSERT_TRUE(clock.window);
+    SetForegroundWindow(clock.window);
+    Pump(200);
+    for (const auto& row : testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE)) {
+        if (OnAButton(row)) continue;
+        SCOPED_TRACE("given " + row.given + ", when " + row.when);
+        clock.Tap({"Command1"}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
+        ASSERT_EQ(clock.form.Clock().RunningSide, tempolino::Side::None);
+        for (const auto& action : row.givenActions) clock.DoByPointers(action);
+        for (const auto& action : row.whenActions) clock.DoByPointers(action);
+        EXPECT_STREQ(SideName(clock.form.Clock().RunningSide), row.runs.c_str());
+    }
 }
 
 }  // namespace
