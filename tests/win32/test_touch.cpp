@@ -2,10 +2,12 @@
 // The clock window by touch under Wine, from the table both backends pass (touch.tsv): each
 // touch and pen tap sent as Windows 7 delivers one, mouse input carrying the touch signature
 // in its extra information, through SendInput and Wine's own input queue; and as Windows 8
-// delivers them, pointer messages, posted here since Wine makes none.
+// delivers them, pointer messages, posted here since Wine makes none. Clicks are counted in
+// what Wine's sound driver wrote.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "open_clock.h"
@@ -89,6 +91,9 @@ struct Window : testing_win32::OpenClock {
         if (action.verb == "left" || action.verb == "right") return Do(action);
         const UINT32 first = action.verb == "pen" ? 100 : 1;
         for (std::size_t i = 0; i < action.spots.size(); ++i) {
+            // A second finger 150 ms after the first, while it is down: its click cuts off
+            // the first's, which is then whole enough for the count of sound.raw.
+            if (i > 0) Pump(150);
             Pointer(kDown, first + static_cast<UINT32>(i), action.spots[i], kContact);
         }
         Pump(action.verb == "long" ? 1500 : 50);
@@ -96,6 +101,26 @@ struct Window : testing_win32::OpenClock {
             Pointer(kUp, first + static_cast<UINT32>(i), action.spots[i], 0x0002);
         }
         Pump(100);
+    }
+
+    // The clicks Wine's sound driver has written so far (the tests' prefix appends each to
+    // sound.raw, 1774 bytes a click), once the writing has settled.
+    static long Clicks() {
+        const char* dir = std::getenv("TEMPOLINO_WINE_DIR");
+        if (!dir) return 0;
+        const std::string path = std::string("Z:") + dir + "/sound.raw";
+        const auto size = [&]() -> DWORD {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)
+                       ? data.nFileSizeLow
+                       : 0;
+        };
+        DWORD value = size(), since = GetTickCount();
+        while (GetTickCount() - since < 600) {
+            Pump(100);
+            if (const DWORD now = size(); now != value) value = now, since = GetTickCount();
+        }
+        return static_cast<long>(value / 1774);
     }
 
     static HWND About() {
@@ -144,8 +169,10 @@ TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
         clock.Tap({"Command1"}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
         ASSERT_EQ(clock.form.Clock().RunningSide, tempolino::Side::None);
         for (const auto& action : row.givenActions) clock.Do(action);
+        const long before = Window::Clicks();
         for (const auto& action : row.whenActions) clock.Do(action);
         EXPECT_STREQ(SideName(clock.form.Clock().RunningSide), row.runs.c_str());
+        EXPECT_EQ(Window::Clicks() - before, row.clicks);
         EXPECT_EQ(Window::About() != nullptr, row.aboutOpen);
     }
     if (HWND about = Window::About()) SendMessageW(about, WM_CLOSE, 0, 0);
@@ -166,8 +193,10 @@ TEST(Touch, EveryPointerDownIsAMoveOfThePlayerWhoseHalfItLandsOn) {
         clock.Tap({"Command1"}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
         ASSERT_EQ(clock.form.Clock().RunningSide, tempolino::Side::None);
         for (const auto& action : row.givenActions) clock.DoByPointers(action);
+        const long before = Window::Clicks();
         for (const auto& action : row.whenActions) clock.DoByPointers(action);
         EXPECT_STREQ(SideName(clock.form.Clock().RunningSide), row.runs.c_str());
+        EXPECT_EQ(Window::Clicks() - before, row.clicks);
     }
 }
 
