@@ -52,6 +52,9 @@ class FormWindow final : public QWidget {
     MouseDownHandler mouseDown;
     AtCloseRegistry atClose;
 
+    // A finger or a pen's tip down at `at`, in the window's coordinates.
+    void TouchDown(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
+
   protected:
     bool event(QEvent* event) override {
         switch (event->type()) {
@@ -98,8 +101,6 @@ class FormWindow final : public QWidget {
             event->ignore();
         }
     }
-    void TouchDown(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
-
     const Form& form_;
 };
 
@@ -149,10 +150,17 @@ class LabelWidget final : public QLabel {
     const Form& form_;
 };
 
-// On a label that takes its own presses, the label's; elsewhere the window's.
+// On a label that takes its own presses, the label's; elsewhere the window's. A finger
+// that Qt gave the window, among the window's touches, though it went down on a button,
+// clicks that button.
 void FormWindow::TouchDown(const QPointF& at, std::uint64_t stamp,
                            Qt::KeyboardModifiers modifiers) {
-    auto* label = dynamic_cast<LabelWidget*>(childAt(at.toPoint()));
+    QWidget* under = childAt(at.toPoint());
+    if (auto* button = qobject_cast<qt::PushButton*>(under)) {
+        button->ClickBy(stamp);
+        return;
+    }
+    auto* label = dynamic_cast<LabelWidget*>(under);
     if (label && label->mouseDown) {
         qt::AnswerTouchDown(&form_, label, label->mapFrom(this, at), stamp, modifiers,
                             label->mouseDown);
@@ -267,6 +275,10 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
     impl_->button = button;
     button->setFont(qt::StandInFont(font));
     Place(button, name, box);
+    button->touchElsewhere = [window = form.impl().window](const QPointF& at, std::uint64_t stamp,
+                                                           Qt::KeyboardModifiers modifiers) {
+        if (window) window->TouchDown(at, stamp, modifiers);
+    };
     QObject::connect(button, &QPushButton::clicked, button, [this, &form] {
         if (impl_->click) qt::AnswerInput(&form, impl_->button->LastInputStamp(), impl_->click);
     });

@@ -21,25 +21,39 @@ bool PushButton::event(QEvent* event) {
         lastInputStamp_ = static_cast<std::uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
     }
     switch (event->type()) {
-        // A tap clicks the button as the left mouse button does: down while a finger is on
-        // it, clicked when the last one lifts inside it.
+        // A tap clicks the button as the left mouse button does: down while the finger that
+        // went down on it is there, clicked when it lifts inside. Qt gives a finger that
+        // goes down elsewhere on the window, while one is on the button, to the button as
+        // well: it is handed on to the window, where it is a press of its own.
         case QEvent::TouchBegin:
-            setDown(true);
-            if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
-            return true;
         case QEvent::TouchUpdate:
-            return true;
-        case QEvent::TouchEnd: {
-            const auto& points = static_cast<QTouchEvent*>(event)->points();
-            const bool inside =
-                !points.isEmpty() && rect().contains(points.last().position().toPoint());
-            setDown(false);
-            if (inside) click();
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: {
+            auto* touch = static_cast<QTouchEvent*>(event);
+            if (event->type() == QEvent::TouchCancel) {
+                finger_.reset();
+                setDown(false);
+                return true;
+            }
+            for (const QEventPoint& point : touch->points()) {
+                const bool inside = rect().contains(point.position().toPoint());
+                if (point.state() == QEventPoint::State::Pressed) {
+                    if (inside && !finger_) {
+                        finger_ = point.id();
+                        setDown(true);
+                        if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+                    } else if (!inside && touchElsewhere) {
+                        touchElsewhere(mapTo(window(), point.position()), touch->timestamp(),
+                                       touch->modifiers());
+                    }
+                } else if (point.state() == QEventPoint::State::Released && finger_ == point.id()) {
+                    finger_.reset();
+                    setDown(false);
+                    if (inside) click();
+                }
+            }
             return true;
         }
-        case QEvent::TouchCancel:
-            setDown(false);
-            return true;
         // A pen's tip, likewise; the pen's other buttons do nothing here.
         case QEvent::TabletPress:
         case QEvent::TabletRelease: {

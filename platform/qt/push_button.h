@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform::qt {
@@ -19,6 +20,18 @@ class PushButton : public QPushButton {
     // one that made a click, when the click signal comes.
     std::optional<std::uint32_t> LastInputStamp() const { return lastInputStamp_; }
 
+    // A finger down at a point of the window (its coordinates) outside the button that
+    // Qt delivered to the button, with the stamp and the modifiers of its event.
+    std::function<void(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers)>
+        touchElsewhere;
+
+    // Clicked by a finger that went down on it among another widget's touches, with the
+    // stamp of its event.
+    void ClickBy(std::uint64_t stamp) {
+        lastInputStamp_ = static_cast<std::uint32_t>(stamp);
+        click();
+    }
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +44,7 @@ class PushButton : public QPushButton {
 
   private:
     std::optional<std::uint32_t> lastInputStamp_;
+    std::optional<int> finger_;  // the touch point down on the button
 };
 
 }  // namespace platform::qt
