@@ -40,10 +40,11 @@ def box(name, dpi=96):
     return tuple(round(v * dpi / 1440) for v in PLACES[name])
 
 
-def point(name, dpi=96):
-    """The middle of a control or place, in client pixels at `dpi`."""
+def point(name, dpi=96, across=0.5):
+    """The middle of a control or place, in client pixels at `dpi`; or the point `across`
+    of the way over its width, halfway down."""
     left, top, width, height = PLACES[name]
-    return int((left + width / 2) * dpi / 1440), int((top + height / 2) * dpi / 1440)
+    return int((left + width * across) * dpi / 1440), int((top + height / 2) * dpi / 1440)
 
 
 def seconds(text):

@@ -12,15 +12,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compositor import FakeInput, KWin, KWinClock  # noqa: E402
-from window import BUTTONS, PLACES  # noqa: E402
+from window import BUTTONS, point  # noqa: E402
 
 
 def spot(text):
-    """A place, or PLACE@F: client pixels at 96 DPI, F of the way across (the middle)."""
+    """A place, or PLACE@F: client pixels, F of the way across (the middle)."""
     name, _, across = text.partition("@")
-    left, top, width, height = PLACES[name]
-    return ((left + width * float(across or 0.5)) * 96 / 1440,
-            (top + height / 2) * 96 / 1440)
+    return point(name, across=float(across or 0.5))
 
 
 def act(clock, action):
