@@ -131,8 +131,17 @@ def main():
         print(f"click_cost_resident_after_{presses}_kb {memory[presses]}")
         print(f"click_cost_resident_growth_kb {growth} (target <= {MEMORY_TARGET_KB})")
 
+        # The moments after a press, the sink still running until it suspends: what a
+        # click leaves the server doing.
+        time.sleep(0.5)
+        xtest.fake_input(d, X.ButtonPress, button)
+        xtest.fake_input(d, X.ButtonRelease, button)
+        d.sync()
+        time.sleep(0.5)
+        quiet_spell("after_click", clock.pid, 3.0)
+
         # A clock runs and nobody presses (a long think): past the sink's 5 s to suspend.
-        time.sleep(6.0)
+        time.sleep(3.0)
         quiet_spell("running", clock.pid, 10.0)
 
         # Reset Clock: no clock runs, nothing is expected to sound.

@@ -22,9 +22,12 @@ namespace platform::sound_servers {
 namespace {
 
 // The buffer the server keeps filled ahead of its render. A click written whole lies in it
-// beyond this; the figure sets how far ahead the server renders, so a small one makes an
-// idle sink render often until it suspends. Real sinks rewind to start a new sound at once.
-constexpr int kTargetLengthMs = 50;
+// beyond this. The figure sets how far ahead the server renders: a sink that cannot rewind
+// (a null sink, a network sink) starts a new sound only at its next render, up to about
+// half this later, while a sound card's sink rewinds and starts it at once. 20 ms keeps
+// the wait under 10 ms; the price is a sink, once running, that renders some 200 times a
+// second (80 at 50 ms) until it suspends a few seconds after the click.
+constexpr int kTargetLengthMs = 20;
 // After the click: PipeWire's stand-in holds a stream's last partial cycle back until more
 // comes, and a corked stream's remainder is never played.
 constexpr int kSilenceAfterMs = 30;
