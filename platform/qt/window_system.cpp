@@ -43,6 +43,11 @@ bool CompositorLeavesTitleBarsToClients() {
 }  // namespace
 
 void ChooseWindowSystem(int argc, char** argv) {
+    // On X11 Qt hands each repaint over in shared memory and then waits for the server's
+    // word that it is done with it: two more wake-ups a second, the tick's face redrawn each
+    // second, for a region the socket carries in well under a millisecond. A user's own
+    // choice stands.
+    if (!std::getenv("QT_XCB_NO_MITSHM")) setenv("QT_XCB_NO_MITSHM", "1", 1);
 #if TEMPOLINO_WAYLAND_CLIENT
     if (Set("QT_QPA_PLATFORM")) return;
     for (int i = 1; i < argc; ++i) {
