@@ -402,16 +402,19 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     // face's own. CTest runs this at 120 and 144 DPI, and with only DejaVu fonts too.
     void everyCountIsWholeOnItsFace_data() {
         QTest::addColumn<QString>("count");
+        QTest::newRow("as the window opens") << QString();
         for (const char* count : {"00:00", "99:59", "100:00", "546:07", "999:59", "10000:00"})
             QTest::newRow(count) << QString::fromLatin1(count);
     }
     void everyCountIsWholeOnItsFace() {
         QFETCH(QString, count);
         auto* face = Child<QLabel>("LeftTime1");
+        const bool opening = count.isNull();
+        if (opening) count = face->text();  // no count set since the window opened
         const QFont own = platform::qt::StandInFont({"Times New Roman", 99.75, false});
         const qreal room = face->contentsRect().width();
         const qreal ownWidth = QFontMetricsF(own, face).horizontalAdvance(count);
-        form->LeftTime1.SetCaption(count.toStdString());
+        if (!opening) form->LeftTime1.SetCaption(count.toStdString());
         QCOMPARE(face->text(), count);
         const qreal width = QFontMetricsF(face->font(), face).horizontalAdvance(count);
         QVERIFY2(width <= room, qPrintable(QString("%1 px in %2").arg(width).arg(room)));
@@ -434,7 +437,8 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         if (!qEnvironmentVariableIsEmpty("TEMPOLINO_TEST_SHOTS")) {
             image.save(qEnvironmentVariable("TEMPOLINO_TEST_SHOTS") + "/face-" +
                        QString::number(Window()->logicalDpiY()) + "dpi-" +
-                       QString(count).replace(':', '-') + ".png");
+                       (opening ? QStringLiteral("opening") : QString(count).replace(':', '-')) +
+                       ".png");
         }
     }
 
