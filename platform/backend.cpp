@@ -11,9 +11,9 @@ void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown do
                         [handler, down] { handler(down.button, down.shift, down.x, down.y); });
 }
 
-void StopForm(const Form* form, AtCloseRegistry& atClose) {
+void StopForm(const Form* form, const std::weak_ptr<AwakeRule>& awake) {
     TheTimeline().Forget(form);
-    atClose.ForEach([](const std::function<void()>& stop) { stop(); });
+    if (const auto rule = awake.lock()) rule->FormClosed();
 }
 
 WakeUp::~WakeUp() { TheTimeline().OnScheduleChanged({}); }

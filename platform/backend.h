@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "platform/forms.h"
-#include "platform/registry.h"
 #include "platform/timeline.h"
 
 namespace platform {
@@ -35,14 +34,15 @@ void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown do
 void SetDoEvents(std::function<void()> processWaitingEvents);
 void SetTakeInWaitingInput(std::function<void()> takeIn);
 
-// What a form's closing stops: the platform's own objects in it. Each backend's form keeps
-// them; the entry takes its handler out again when its holder goes.
-using AtCloseRegistry = Registry<std::function<void()>>;
-[[nodiscard]] AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop);
+class AwakeRule;
 
-// A form has closed: its input still waiting and its ticks are dropped, and the
-// platform's own objects in it (`atClose`) stop.
-void StopForm(const Form* form, AtCloseRegistry& atClose);
+// The rule of the form's KeepAwake (a form has one at most), which the form tells of its
+// closing. The KeepAwake owns the rule; the form only looks at it, so either may go first.
+void SetAwakeRule(Form& form, std::weak_ptr<AwakeRule> rule);
+
+// A form has closed: its input still waiting and its ticks are dropped, and its
+// KeepAwake's rule, if it is still there, lets go.
+void StopForm(const Form* form, const std::weak_ptr<AwakeRule>& awake);
 
 // The ways a backend has of keeping the screen awake, held and let go all together. Hold
 // is called only with a change.

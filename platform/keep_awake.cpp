@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// KeepAwake on every backend: the rule (AwakeRule) over the backend's ways, told when the
-// form closes. Built into each backend's library, beside its MakeAwakeWays.
+// KeepAwake on every backend: the rule (AwakeRule) over the backend's ways, which the form
+// tells of its closing. Built into each backend's library, beside its MakeAwakeWays.
 #include <memory>
 
 #include "platform/backend.h"
@@ -8,17 +8,16 @@
 namespace platform {
 
 struct KeepAwake::Impl {
-    AwakeRule rule;
-    AtCloseRegistry::Entry atClose;  // goes first
+    std::shared_ptr<AwakeRule> rule;
 };
 
 KeepAwake::KeepAwake(Form& form, std::string_view application, std::string_view reason)
-    : impl_(new Impl{AwakeRule(MakeAwakeWays(form, application, reason)), {}}) {
-    impl_->atClose = AtClose(form, [rule = &impl_->rule] { rule->FormClosed(); });
+    : impl_(new Impl{std::make_shared<AwakeRule>(MakeAwakeWays(form, application, reason))}) {
+    SetAwakeRule(form, impl_->rule);
 }
 
 KeepAwake::~KeepAwake() = default;
 
-void KeepAwake::Set(bool on) { impl_->rule.Set(on); }
+void KeepAwake::Set(bool on) { impl_->rule->Set(on); }
 
 }  // namespace platform

@@ -50,7 +50,7 @@ class FormWindow final : public QWidget {
     explicit FormWindow(const Form& form) : form_(form) { setAttribute(Qt::WA_AcceptTouchEvents); }
 
     MouseDownHandler mouseDown;
-    AtCloseRegistry atClose;
+    std::weak_ptr<AwakeRule> awake;
 
     // A finger or a pen's tip down at `at`, in the window's coordinates.
     void TouchDown(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
@@ -87,7 +87,7 @@ class FormWindow final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override { Down(event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Down(event); }
     void closeEvent(QCloseEvent* event) override {
-        StopForm(&form_, atClose);
+        StopForm(&form_, awake);
         QWidget::closeEvent(event);
     }
 
@@ -313,8 +313,8 @@ struct BackendAccess {
 
 QWidget* qt::WidgetOf(const Form& form) { return BackendAccess::WindowOf(form); }
 
-AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop) {
-    return BackendAccess::WindowOf(form)->atClose.Add(std::move(stop));
+void SetAwakeRule(Form& form, std::weak_ptr<AwakeRule> rule) {
+    BackendAccess::WindowOf(form)->awake = std::move(rule);
 }
 
 }  // namespace platform

@@ -56,6 +56,63 @@ void DestroyNamed(HWND window) {
     DestroyWindow(window);
 }
 
+// Each control's own record in the form (its twips, its font, what its messages reach)
+// hangs on its window, so that the form finds it from the control's handle, as WM_COMMAND
+// and the DPI change give it, for as long as the control is there, and no longer.
+constexpr wchar_t kPlacedProperty[] = L"Tempolino.Placed";
+
+}  // namespace
+
+// A control of a form, as the form lays it out and routes its messages. The control's
+// object owns it.
+struct Placed {
+    HWND control = nullptr;  // null once the form, and the window with it, has gone
+    Box box{};
+    std::optional<Font> font;
+    HFONT made = nullptr;                    // its font at the form's DPI
+    Label::Impl* label = nullptr;            // a label, whose DPI goes with the form's
+    std::function<void()>* click = nullptr;  // a button's click handler
+
+    Placed() = default;
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+    // After the control's window: a font is let go only once nothing shows it.
+    ~Placed() {
+        if (made) DeleteObject(made);
+    }
+};
+
+namespace {
+
+// The record of `control` if it is one of `form`'s own controls, still there; else null.
+Placed* PlacedIn(HWND form, HWND control) {
+    if (!control || GetParent(control) != form) return nullptr;
+    return static_cast<Placed*>(GetPropW(control, kPlacedProperty));
+}
+
+// Visits each control of `form` that is still there, with its record.
+template <typename Visit>
+void ForEachPlaced(HWND form, Visit visit) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        form,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        if (Placed* place = PlacedIn(form, child)) visit(*place);
+    }
+}
+
+// A control going before its form: its window, its name and its record with it.
+void DestroyPlaced(Placed& place) {
+    if (!place.control) return;  // went with the form's window
+    RemovePropW(place.control, kPlacedProperty);
+    DestroyNamed(std::exchange(place.control, nullptr));
+}
+
 void RegisterFormClass() {
     static bool registered = false;
     if (registered) return;
@@ -83,41 +140,15 @@ struct Form::Impl {
     SIZE dpi{96, 96};
     bool open = false;
     MouseDownHandler mouseDown;
-    AtCloseRegistry atClose;
-    // Each control with its twips and font, to lay it out again at another DPI, and what
-    // its messages reach: in the form while the control is there.
-    struct Placed {
-        HWND control;
-        int id;
-        Box box;
-        std::optional<Font> font;
-        HFONT made = nullptr;                    // its font at the form's DPI, the form's own
-        Label::Impl* label = nullptr;            // a label, whose DPI goes with the form's
-        std::function<void()>* click = nullptr;  // a button's click handler
-
-        Placed(HWND control, int id, Box box) : control(control), id(id), box(box) {}
-        Placed(Placed&& other) noexcept
-            : control(other.control),
-              id(other.id),
-              box(other.box),
-              font(other.font),
-              made(std::exchange(other.made, nullptr)),
-              label(other.label),
-              click(other.click) {}
-        Placed& operator=(Placed&&) = delete;
-        ~Placed() {
-            if (made) DeleteObject(made);
-        }
-    };
-    Registry<Placed> placed;
+    std::weak_ptr<AwakeRule> awake;
     int width = 0, height = 0;  // the client area, in twips
     int nextId = 100;
     HWND firstFocus = nullptr;
     HWND lastFocus = nullptr;
 
-    // The control, and its place in the form, which it gives up when it goes.
-    Registry<Placed>::Entry AddChild(const wchar_t* type, std::string_view name, DWORD style,
-                                     Box box, std::string_view text, const Font* font) {
+    // Makes the control of `place`, in the form at `box`, and hangs the record on it.
+    void AddChild(Placed& place, const wchar_t* type, std::string_view name, DWORD style, Box box,
+                  std::string_view text, const Font* font) {
         const int id = nextId++;
         HWND child = CreateWindowExW(
             0, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
@@ -126,23 +157,20 @@ struct Form::Impl {
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
         if (!child) win32::Fatal("making a control of the window");
         SetName(child, name);
-        Registry<Placed>::Entry entry = placed.Add(Placed(child, id, box));
+        place.control = child;
+        place.box = box;
+        SetPropW(child, kPlacedProperty, &place);
         if (font) {
-            Placed& place = *entry.get();
             place.font = *font;
             place.made = MakeFont(*font, dpi.cy);
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(place.made), FALSE);
         }
-        return entry;
     }
 
-    // The click handler of the button with control id `id`, while the button is there.
-    std::function<void()>* ClickOf(int id) {
-        std::function<void()>* found = nullptr;
-        placed.ForEach([&](Placed& place) {
-            if (place.id == id && place.click) found = place.click;
-        });
-        return found;
+    // The click handler of `control`, if it is a button of the form, still there.
+    std::function<void()>* ClickOf(HWND control) const {
+        const Placed* place = PlacedIn(window, control);
+        return place ? place->click : nullptr;
     }
 
     // The window's frame for a client area of the form's twips at the system's DPI.
@@ -156,7 +184,7 @@ struct Form::Impl {
         if (!open) return;
         open = false;
         ShowWindow(window, SW_HIDE);
-        StopForm(form, atClose);
+        StopForm(form, awake);
         win32::FormClosed(window);
     }
 };
@@ -164,7 +192,7 @@ struct Form::Impl {
 struct Label::Impl {
     const Form* form = nullptr;
     HWND control = nullptr;
-    Registry<Form::Impl::Placed>::Entry place;
+    Placed place;
     int dpi = 96;
     MouseDownHandler mouseDown;
     Font font{};
@@ -210,11 +238,11 @@ struct Label::Impl {
 struct CommandButton::Impl {
     HWND control = nullptr;
     std::function<void()> click;
-    Registry<Form::Impl::Placed>::Entry place;  // goes before the handler it points to
+    Placed place;
 };
 struct PictureBox::Impl {
     HWND control = nullptr;
-    Registry<Form::Impl::Placed>::Entry place;
+    Placed place;
 };
 
 namespace {
@@ -246,7 +274,7 @@ void Form::Impl::FitClient() {
 
 void Form::Impl::Rescale(SIZE to) {
     dpi = to;
-    placed.ForEach([&](Placed& place) {
+    ForEachPlaced(window, [&](Placed& place) {
         SetWindowPos(place.control, nullptr, TwipsToPixels(place.box.left, dpi.cx),
                      TwipsToPixels(place.box.top, dpi.cy), TwipsToPixels(place.box.width, dpi.cx),
                      TwipsToPixels(place.box.height, dpi.cy), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -286,7 +314,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return win32::kTabletDisablePressAndHold;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                const auto* click = impl->ClickOf(LOWORD(wParam));
+                // By the control's handle, which only a control still there answers to.
+                const auto* click = impl->ClickOf(reinterpret_cast<HWND>(lParam));
                 if (click && *click) win32::AnswerInput(impl->form, *click);
                 return 0;
             }
@@ -307,8 +336,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             // Return and Enter press the button that has the focus, from the moment the
             // window opens (a plain window has no default button until Tab gives one).
             if (const HWND focus = GetFocus(); focus && IsChild(window, focus)) {
-                const int id = GetDlgCtrlID(focus);
-                if (impl->ClickOf(id)) return MAKELRESULT(id, DC_HASDEFID);
+                if (impl->ClickOf(focus)) return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
             }
             return 0;
         case WM_ACTIVATE:
@@ -398,9 +426,12 @@ Form::~Form() {
     }
     TheTimeline().Forget(this);
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
-    // The controls still there go with the window, their names first; their fonts go with
-    // the form's registry, after them.
-    impl_->placed.ForEach([](Impl::Placed& place) { ForgetName(place.control); });
+    // The controls still there go with the window, their names and records first; each
+    // control's object keeps its font until it goes, and finds its window gone.
+    ForEachPlaced(impl_->window, [](Placed& place) {
+        RemovePropW(place.control, kPlacedProperty);
+        ForgetName(std::exchange(place.control, nullptr));
+    });
     DestroyNamed(impl_->window);
 }
 
@@ -434,8 +465,8 @@ struct BackendAccess {
     static Form::Impl& ImplOf(Form& form) { return form.impl(); }
 };
 
-AtCloseRegistry::Entry AtClose(Form& form, std::function<void()> stop) {
-    return BackendAccess::ImplOf(form).atClose.Add(std::move(stop));
+void SetAwakeRule(Form& form, std::weak_ptr<AwakeRule> rule) {
+    BackendAccess::ImplOf(form).awake = std::move(rule);
 }
 
 // --- Label -----------------------------------------------------------------------------
@@ -448,15 +479,13 @@ Label::Label(Form& form, std::string_view name, Box box, Font font,
     impl_->dpi = owner.dpi.cx;
     impl_->font = font;
     // SS_LEFT wraps at word boundaries and cuts off what does not fit; no & mnemonics.
-    impl_->place = owner.AddChild(L"STATIC", name, SS_LEFT | SS_NOPREFIX, box, caption, &font);
-    impl_->place.get()->label = impl_.get();
-    impl_->control = impl_->place.get()->control;
+    owner.AddChild(impl_->place, L"STATIC", name, SS_LEFT | SS_NOPREFIX, box, caption, &font);
+    impl_->place.label = impl_.get();
+    impl_->control = impl_->place.control;
 }
 
 // A control whose form has gone went with the form's window.
-Label::~Label() {
-    if (impl_->place.get()) DestroyNamed(impl_->control);
-}
+Label::~Label() { DestroyPlaced(impl_->place); }
 
 void Label::SetCaption(std::string_view caption) {
     SetWindowTextW(impl_->control, Wide(caption).c_str());
@@ -483,15 +512,13 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     // BS_MULTILINE: the caption wraps inside the button.
-    impl_->place = owner.AddChild(L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
-                                  caption, &font);
-    impl_->place.get()->click = &impl_->click;
-    impl_->control = impl_->place.get()->control;
+    owner.AddChild(impl_->place, L"BUTTON", name, BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, box,
+                   caption, &font);
+    impl_->place.click = &impl_->click;
+    impl_->control = impl_->place.control;
 }
 
-CommandButton::~CommandButton() {
-    if (impl_->place.get()) DestroyNamed(impl_->control);
-}
+CommandButton::~CommandButton() { DestroyPlaced(impl_->place); }
 
 void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std::move(handler); }
 
@@ -500,8 +527,8 @@ void CommandButton::OnClick(std::function<void()> handler) { impl_->click = std:
 PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
-    impl_->place = owner.AddChild(L"STATIC", name, SS_ICON, box, "", nullptr);
-    impl_->control = impl_->place.get()->control;
+    owner.AddChild(impl_->place, L"STATIC", name, SS_ICON, box, "", nullptr);
+    impl_->control = impl_->place.control;
     // Shared: loaded once, and the system's to free, however many windows show it. Should
     // it not load, the window goes on without it.
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
@@ -509,8 +536,6 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     if (icon) SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
-PictureBox::~PictureBox() {
-    if (impl_->place.get()) DestroyNamed(impl_->control);
-}
+PictureBox::~PictureBox() { DestroyPlaced(impl_->place); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // poisoned and never reused, so that a use of it crashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -43,14 +44,34 @@ void operator delete[](void* block) noexcept { Poison(block); }
 void operator delete(void* block, std::size_t) noexcept { Poison(block); }
 void operator delete[](void* block, std::size_t) noexcept { Poison(block); }
 
+#include <utility>
+#include <vector>
+
 namespace {
-// What Windows sends a form whose controls may have gone: a click from each id a control
-// had (from 100, in the order they were made) and a move to a monitor of another DPI.
+// What Windows sends a form whose controls may have gone: a click from each control it
+// ever had, by the id and the handle the control had, and a move to a monitor of another
+// DPI.
 void SendTheFormItsMessages(const char* title) {
+    static std::vector<std::pair<int, HWND>> controls;  // every one seen, gone or not
     HWND window = FindWindowW(L"TempolinoForm", nullptr);
     ASSERT_NE(window, nullptr) << title;
-    for (int id = 100; id < 110; ++id)
-        SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    std::vector<HWND> now;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&now));
+    for (HWND child : now) {
+        const std::pair<int, HWND> control{GetDlgCtrlID(child), child};
+        if (std::find(controls.begin(), controls.end(), control) == controls.end())
+            controls.push_back(control);
+    }
+    for (const auto& [id, control] : controls) {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+    }
     RECT where{0, 0, 800, 300};
     SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&where));
@@ -87,6 +108,7 @@ constexpr platform::Font kFont{"Times New Roman", 12, false};
 
 TEST_F(Lifetimes, ControlsThatGoBeforeTheirFormLeaveNothingInIt) {
     int clicked = 0;
+    int laterClicked = 0;
     platform::Form form("Lifetimes", "Lifetimes", 4000, 2000);
     {
         platform::Label label(form, "Label", {100, 100, 2000, 400}, kFont, "a label");
@@ -99,9 +121,16 @@ TEST_F(Lifetimes, ControlsThatGoBeforeTheirFormLeaveNothingInIt) {
         form.Show();
         SendTheFormItsMessages("with its controls");
     }
+    const int clickedWhileThere = clicked;
     // Those that stay, made after: the form goes on with them.
     platform::CommandButton later(form, "Later", {100, 1200, 1500, 500}, kFont, "Later");
+    later.OnClick([&] { ++laterClicked; });
     SendTheFormItsMessages("without the first controls");
+    EXPECT_EQ(clicked, clickedWhileThere) << "a button that has gone heard a click";
+#ifdef _WIN32
+    EXPECT_EQ(clickedWhileThere, 1) << "the button's own click, while it was there";
+    EXPECT_GE(laterClicked, 1) << "the button made later heard none";
+#endif
     form.Close();
     SendTheFormItsMessages("closed");
     EXPECT_FALSE(form.IsOpen());
