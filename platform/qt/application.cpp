@@ -1,6 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The application on Qt Widgets: made after the session's bus and the window system are
-// settled, and its loop, which ends the program when the last window has closed.
+// The Qt backend: the application on Qt Widgets, and everything the backend keeps for the
+// program's life, made here in one order and gone in the reverse.
+//
+// Provides: forms of real widgets on X11, Wayland (XWayland where the compositor draws no
+//   title bars) or any Qt platform; input dated by the display server's stamps and taken in
+//   from it before ticks (X11, Wayland); ticks to the nanosecond (timerfd); keeping the
+//   screen awake by the desktop's services and the display server's own ways; the click
+//   through the sound server's own library; the session's ending signals.
+// Lacks: per-monitor DPI (the screen's logical DPI at start); input held back by a display
+//   server other than X11 or Wayland is not taken in before ticks; stamps of a compositor
+//   that names no clock and stamps on one of its own are learnt, not read.
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -12,11 +21,16 @@
 namespace platform {
 
 struct Application::Impl {
+    // Before the application object: the ending signals taken (into a pipe the loop reads
+    // later), the session bus checked, the window system chosen.
     explicit Impl(int& argc, char** argv)
         : app((qt::HandleEndingSignals(), qt::KeepOffAbsentSessionBus(),
                qt::ChooseWindowSystem(argc, argv), argc),
               argv) {}
     QApplication app;
+    // Then the loop: DoEvents, the display server's held input and clock, the timeline's
+    // wake-up.
+    qt::EventLoop loop;
 };
 
 Application::Application(int& argc, char** argv, Identity identity)
@@ -24,7 +38,7 @@ Application::Application(int& argc, char** argv, Identity identity)
     QGuiApplication::setApplicationName(QString::fromUtf8(identity.name));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.id));
-    qt::UseQtEventLoop();
+    // Last, the signals come through the loop, closing every form.
     qt::CloseWindowsOnSignals();
 }
 

@@ -195,7 +195,6 @@ struct PictureBox::Impl {
 
 Form::Form(std::string_view name, std::string_view caption, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-    qt::UseQtEventLoop();
     auto* window = new FormWindow(*this);
     impl_->window = window;
     window->setObjectName(FromUtf8(name));

@@ -29,13 +29,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+}  // namespace
+
 // Wakes the loop when the timeline wants to catch up. On Linux a timerfd is armed for the
 // very nanosecond: Qt's timers, and glib's loop under them, round each wait up to a whole
 // millisecond, which made a tick up to 2 ms late. Elsewhere, or where no timerfd can be
 // made, a precise QTimer, rounded up.
 class TimelineDriver final : public QObject, WakeUp {
   public:
-    explicit TimelineDriver(QCoreApplication* app) : QObject(app) {
+    TimelineDriver() {
 #if defined(__linux__)
         fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd_ >= 0) {
@@ -91,6 +93,8 @@ class TimelineDriver final : public QObject, WakeUp {
     QTimer timer_;
 };
 
+namespace {
+
 std::int16_t ButtonCode(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
@@ -118,28 +122,27 @@ Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {
 
 }  // namespace
 
-void UseQtEventLoop() {
-    static QPointer<TimelineDriver> driver;
-    auto* app = QCoreApplication::instance();
-    if (driver || !app) return;
-    SetDoEvents([] {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    });
-    // On X11 and Wayland the input the display server holds is taken in before ticks, and
-    // its stamps are on the server's clock.
-    const bool x11 = UseX11Input();
-    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
-    if (wayland) UseWaylandInput();
+EventLoop::EventLoop() {
+    SetDoEvents([] { QCoreApplication::processEvents(); });
     // X11 and Wayland stamp input on the display server's clock, which need not be ours (a
     // server in another time namespace, on another machine, or started after the program):
     // the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
+    held_ = MakeX11Input();
+    if (!held_) held_ = MakeWaylandInput();
     StampDating& dating = TheTimeline().Dating();
-    if (x11 || wayland) {
+    if (held_) {
         dating.StampsOnTheirClock();
+        SetTakeInWaitingInput([held = held_.get()] { held->TakeIn(); });
     } else {
         dating.StampsOnOurClock();
     }
-    driver = new TimelineDriver(app);
+    driver_ = std::make_unique<TimelineDriver>();
+}
+
+EventLoop::~EventLoop() {
+    driver_.reset();
+    SetTakeInWaitingInput({});
+    SetDoEvents({});
 }
 
 void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,

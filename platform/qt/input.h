@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qnamespace.h>
 
 #include "platform/forms.h"
+#include "platform/qt/held_input.h"
 
 class QMouseEvent;
 class QPointF;
@@ -15,9 +17,24 @@ class QWidget;
 
 namespace platform::qt {
 
-// Makes the loop wake for the timeline's ticks, and DoEvents process Qt's events. Needs the
-// application object; called when a form is made.
-void UseQtEventLoop();
+class TimelineDriver;
+
+// The program's use of Qt's loop, made by the Application once the application object is
+// there, and gone before it. Made in this order: DoEvents runs Qt's events; on X11 or
+// Wayland the input the display server holds is taken in before ticks, and stamps are
+// dated on the server's clock (elsewhere on ours); and the loop wakes for the timeline's
+// ticks. Gone, it leaves no hook behind.
+class EventLoop {
+  public:
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+  private:
+    std::unique_ptr<HeldInput> held_;
+    std::unique_ptr<TimelineDriver> driver_;
+};
 
 // Answers input for `form`, made when the window system's time stamp `stamp` says.
 void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,

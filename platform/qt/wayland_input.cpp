@@ -46,7 +46,7 @@ constexpr auto kLongestWait = 100ms;
 // press read after a stall is then dated by its stamp. Where it names none, the clocks it
 // may stamp on are read instead, and used once a stamp agrees with one. Should the stamps
 // say otherwise, the readings are not used (see StampDating).
-class Compositor {
+class Compositor final : public HeldInput {
   public:
     explicit Compositor(wl_display* display)
         : display_(display), queue_(wl_display_create_queue(display)) {
@@ -63,7 +63,12 @@ class Compositor {
 #endif
     }
 
-    void TakeIn() {
+    ~Compositor() override {
+        wl_proxy_wrapper_destroy(wrapper_);
+        wl_event_queue_destroy(queue_);
+    }
+
+    void TakeIn() override {
         ReadClock();
         bool answered = false;
         wl_callback* callback = wl_display_sync(wrapper_);
@@ -148,23 +153,19 @@ class Compositor {
 
 }  // namespace
 
-bool UseWaylandInput() {
-    static Compositor* compositor = nullptr;
-    if (compositor) return true;
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+std::unique_ptr<HeldInput> MakeWaylandInput() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration(
                                  QByteArrayLiteral("wl_display")))
                            : nullptr;
-    if (!display) return false;
-    compositor = new Compositor(display);  // for the life of the program
-    SetTakeInWaitingInput([] { compositor->TakeIn(); });
-    return true;
+    if (!display) return nullptr;
+    return std::make_unique<Compositor>(display);
 }
 
 #else
 
-bool UseWaylandInput() { return false; }
+std::unique_ptr<HeldInput> MakeWaylandInput() { return nullptr; }
 
 #endif
 

@@ -27,7 +27,7 @@ constexpr auto kLongestWait = 100ms;
 
 // A property change on a window of our own is the way an X client asks the server the
 // time: the server answers with a PropertyNotify stamped with it.
-class ServerClock final : public QAbstractNativeEventFilter {
+class ServerClock final : public HeldInput, public QAbstractNativeEventFilter {
   public:
     explicit ServerClock(xcb_connection_t* connection) : x_(connection) {
         constexpr std::string_view name = "_TEMPOLINO_TIME";
@@ -68,8 +68,16 @@ class ServerClock final : public QAbstractNativeEventFilter {
         return true;
     }
 
+    // The filter takes itself off the application as it goes.
+    ~ServerClock() override {
+        if (!xcb_connection_has_error(x_)) {
+            xcb_destroy_window(x_, window_);
+            xcb_flush(x_);
+        }
+    }
+
     // Asks, and runs the toolkit's events until the answer has come through them.
-    void TakeIn() {
+    void TakeIn() override {
         if (atom_ == XCB_NONE || xcb_connection_has_error(x_)) return DoEvents();
         askedAt_ = TheTimeline().Clock().Now();
         const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
@@ -99,17 +107,14 @@ class ServerClock final : public QAbstractNativeEventFilter {
 
 }  // namespace
 
-bool UseX11Input() {
-    static ServerClock* clock = nullptr;
-    if (clock) return true;
+std::unique_ptr<HeldInput> MakeX11Input() {
     // Checked, not assumed: a program may have only a QCoreApplication.
     auto* app = dynamic_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return false;
-    clock = new ServerClock(x11->connection());  // for the life of the program
-    SetTakeInWaitingInput([] { clock->TakeIn(); });
+    if (!x11 || !x11->connection()) return nullptr;
+    auto clock = std::make_unique<ServerClock>(x11->connection());
     clock->TakeIn();  // the server's clock, before the first press
-    return true;
+    return clock;
 }
 
 }  // namespace platform::qt

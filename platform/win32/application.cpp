@@ -1,62 +1,37 @@
 // SPDX-License-Identifier: MIT
-// The application on Windows: its loop, the forms that count towards its end, and the keys
-// its forms take the way dialogs do.
+// The Win32 backend: the application on the Windows API, and everything the backend keeps
+// for the program's life (its message loop, input, ticks and open forms: EventLoop, in
+// input.cpp), made here and gone with it.
+//
+// Provides: forms of real Windows controls, Windows 7 SP1 and later; per-monitor DPI (laid
+//   out again on WM_DPICHANGED); input dated by the messages' own times; touch and pens as
+//   presses; Tab, Space and Enter as in dialogs; ticks on a window timer, through the modal
+//   loops of a dragged window; keeping the screen awake; the click through winmm.
+// Lacks: ticks finer than whole milliseconds; the click cannot be made ready ahead
+//   (PrepareSound does nothing; winmm starts at once).
 #include "platform/win32/win32.h"  // windows.h, before the headers that build on it
 
 #include <commctrl.h>
-
-#include <set>
 
 #include "platform/forms.h"
 
 namespace platform {
 
-namespace win32 {
-namespace {
+struct Application::Impl {
+    win32::EventLoop loop;
+};
 
-std::set<HWND>& OpenForms() {
-    static std::set<HWND> forms;
-    return forms;
-}
-
-}  // namespace
-
-void FormOpened(HWND window) { OpenForms().insert(window); }
-
-void FormClosed(HWND window) {
-    if (OpenForms().erase(window) > 0 && OpenForms().empty()) PostQuitMessage(0);
-}
-
-bool HandledAsDialog(MSG& message) {
-    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
-    const HWND active = GetActiveWindow();
-    return active && OpenForms().count(active) > 0 && IsDialogMessageW(active, &message);
-}
-
-}  // namespace win32
-
-struct Application::Impl {};
-
-Application::Application(int&, char**, Identity) : impl_(std::make_unique<Impl>()) {
+Application::Application(int&, char**, Identity) {
     // Held while the program runs, for the installer and uninstaller, which will not
     // replace or remove a running program. Windows lets go of it with the process.
     CreateMutexW(nullptr, FALSE, L"Tempolino.Running");
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    win32::UseWin32Loop();
+    impl_ = std::make_unique<Impl>();
 }
 
 Application::~Application() = default;
 
-int Application::Run() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!win32::HandledAsDialog(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return static_cast<int>(message.wParam);
-}
+int Application::Run() { return impl_->loop.Pump(true); }
 
 }  // namespace platform

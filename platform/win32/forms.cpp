@@ -396,7 +396,6 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
 
 Form::Form(std::string_view name, std::string_view caption, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-    win32::UseWin32Loop();
     RegisterFormClass();
     impl_->form = this;
     impl_->dpi = ScreenDpi();

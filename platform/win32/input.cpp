@@ -12,6 +12,8 @@
 namespace platform::win32 {
 
 namespace {
+constexpr wchar_t kTimelineClass[] = L"TempolinoTimeline";
+}  // namespace
 
 // A message-only window whose timer wakes the loop when the timeline wants to catch up. A
 // window timer goes on through the modal loops Windows runs while a window is dragged.
@@ -21,13 +23,17 @@ class TimelineDriver final : WakeUp {
         WNDCLASSW type{};
         type.lpfnWndProc = &Proc;
         type.hInstance = GetModuleHandleW(nullptr);
-        type.lpszClassName = L"TempolinoTimeline";
+        type.lpszClassName = kTimelineClass;
         if (!RegisterClassW(&type)) win32::Fatal("registering the timer's window class");
         window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   type.hInstance, nullptr);
         if (!window_) win32::Fatal("making the timer's window");
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         Start();
+    }
+    ~TimelineDriver() {
+        DestroyWindow(window_);
+        UnregisterClassW(kTimelineClass, GetModuleHandleW(nullptr));
     }
 
   private:
@@ -59,6 +65,8 @@ class TimelineDriver final : WakeUp {
     HWND window_ = nullptr;
 };
 
+namespace {
+
 std::int16_t ButtonCode(UINT message) {
     switch (message) {
         case WM_LBUTTONDOWN:
@@ -82,28 +90,56 @@ Timeline::time_point MessageMadeAt() {
 
 }  // namespace
 
-void UseWin32Loop() {
-    static TimelineDriver* driver = nullptr;
-    if (driver) return;
-    driver = new TimelineDriver;  // for the life of the program, as its window is
+namespace {
+EventLoop* current = nullptr;  // the Application's, while it is there
+}  // namespace
+
+EventLoop::EventLoop() {
+    current = this;
     // Messages are stamped on the tick count: milliseconds since Windows started, cut to 32
     // bits, which the program reads too.
     TheTimeline().Dating().StampsOnOurClock(
         [] { return static_cast<std::uint32_t>(GetTickCount()); });
-    SetDoEvents([] {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                // For the main loop, which ends on it.
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return;
-            }
-            if (!HandledAsDialog(message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
+    SetDoEvents([this] { Pump(false); });
+    driver_ = std::make_unique<TimelineDriver>();
+}
+
+EventLoop::~EventLoop() {
+    driver_.reset();
+    SetDoEvents({});
+    current = nullptr;
+}
+
+int EventLoop::Pump(bool wait) {
+    MSG message{};
+    while (wait ? GetMessageW(&message, nullptr, 0, 0) > 0
+                : PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        if (message.message == WM_QUIT) {
+            // Met by DoEvents: for the main loop, which ends on it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return 0;
         }
-    });
+        if (!HandledAsDialog(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return wait ? static_cast<int>(message.wParam) : 0;
+}
+
+void FormOpened(HWND window) {
+    if (current) current->openForms_.insert(window);
+}
+
+void FormClosed(HWND window) {
+    if (current && current->openForms_.erase(window) > 0 && current->openForms_.empty())
+        PostQuitMessage(0);
+}
+
+bool HandledAsDialog(MSG& message) {
+    if (!current || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    const HWND active = GetActiveWindow();
+    return active && current->openForms_.count(active) > 0 && IsDialogMessageW(active, &message);
 }
 
 void AnswerInput(const Form* form, std::function<void()> handler) {

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,9 +33,32 @@ inline std::wstring Wide(std::string_view utf8) {
     return wide;
 }
 
-// Makes the loop wake for the timeline's ticks and DoEvents process Windows' messages;
-// called when a form is made.
-void UseWin32Loop();
+class TimelineDriver;
+
+// The program's use of the Windows message loop, made by the Application and gone with it:
+// messages are dated on the tick count, DoEvents and the main loop pump them the same way,
+// the loop wakes for the timeline's ticks, and the open forms count towards the program's
+// end. Gone, it leaves no hook behind.
+class EventLoop {
+  public:
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Every message to its window, the keys dialogs take to the active form. With `wait`,
+    // until WM_QUIT, whose status it returns; without, those waiting, and a WM_QUIT met is
+    // put back for the main loop.
+    int Pump(bool wait);
+
+  private:
+    friend void FormOpened(HWND window);
+    friend void FormClosed(HWND window);
+    friend bool HandledAsDialog(MSG& message);
+
+    std::set<HWND> openForms_;
+    std::unique_ptr<TimelineDriver> driver_;
+};
 
 // Answers input for `form`, made when the message's time (GetMessageTime) says.
 void AnswerInput(const Form* form, std::function<void()> handler);

@@ -196,7 +196,7 @@ class AboutWindowTest : public QObject, testing_ui::ClockWindow {
 };
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv, {"tempolino", "test", "org.tempolino.tempolino"});
     QApplication::setQuitOnLastWindowClosed(false);
     AboutWindowTest test;
     return QTest::qExec(&test, argc, argv);

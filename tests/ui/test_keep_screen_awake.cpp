@@ -276,7 +276,7 @@ class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
 };
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv, {"tempolino", "test", "org.tempolino.tempolino"});
     QApplication::setQuitOnLastWindowClosed(false);
     KeepScreenAwakeTest test;
     return QTest::qExec(&test, argc, argv);

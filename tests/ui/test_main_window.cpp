@@ -575,7 +575,7 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
 };
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv, {"tempolino", "test", "org.tempolino.tempolino"});
     QApplication::setQuitOnLastWindowClosed(false);  // the tests close windows on purpose
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -119,7 +119,7 @@ class SoundFaultsTest : public QObject, testing_ui::ClockWindow {
 };
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv, {"tempolino", "test", "org.tempolino.tempolino"});
     QApplication::setQuitOnLastWindowClosed(false);
     SoundFaultsTest test;
     return QTest::qExec(&test, argc, argv);

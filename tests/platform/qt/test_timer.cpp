@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         }
     }
     int count = static_cast<int>(args.size());
-    QApplication app(count, args.data());
+    platform::Application app(count, args.data(), {"tempolino", "test", "org.tempolino.tempolino"});
     TimerTest test;
     return QTest::qExec(&test, count, args.data());
 }
