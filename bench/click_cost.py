@@ -37,14 +37,16 @@ def resident_kb(pid):
     raise RuntimeError("no VmRSS")
 
 
-def wakeups(pid):
-    """Context switches of all the program's threads so far: each is a wake-up."""
+def wakeups(pid, kind="voluntary_ctxt_switches"):
+    """Voluntary context switches of all the program's threads so far: each is a sleep, and
+    the wake-up after it. (Involuntary ones, with kind "nonvoluntary_ctxt_switches", are a
+    thread that was running and was preempted: what the machine's load adds, not a wake-up.)"""
     total = 0
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
         try:
             with open(status) as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    if line.startswith(kind + ":"):
                         total += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
@@ -88,14 +90,17 @@ def quiet_spell(name, pid, seconds):
     """Prints the program's and the server's wake-ups and processor time over `seconds`."""
     servers = server_pids()
     before, cpu = wakeups(pid), cpu_seconds(pid)
+    preempted = wakeups(pid, "nonvoluntary_ctxt_switches")
     server_before = sum(wakeups(p) for p in servers)
     server_cpu = sum(cpu_seconds(p) for p in servers)
     time.sleep(seconds)
     rate = (wakeups(pid) - before) / seconds
+    preemptions = (wakeups(pid, "nonvoluntary_ctxt_switches") - preempted) / seconds
     share = (cpu_seconds(pid) - cpu) / seconds * 100
     server_rate = (sum(wakeups(p) for p in servers) - server_before) / seconds
     server_share = (sum(cpu_seconds(p) for p in servers) - server_cpu) / seconds * 100
     print(f"click_cost_{name}_wakeups_per_s {rate:.1f}")
+    print(f"click_cost_{name}_preemptions_per_s {preemptions:.1f}")
     print(f"click_cost_{name}_cpu_percent {share:.2f}")
     print(f"click_cost_{name}_server_wakeups_per_s {server_rate:.1f}")
     print(f"click_cost_{name}_server_cpu_percent {server_share:.2f}")
