@@ -12,8 +12,9 @@ median must lie 5 ms above that of the plain ones (a recorder that dated by coar
 or by when it was handed the sound would not move with it).
 
 Presses go straight to the X server through XTEST, alternating the left and right buttons
-so that no two make a double click. The sound is dated by click_recorder (built beside the
-program), which asks the server for no latency of its own and so leaves its cycle alone.
+so that no two make a double click. The sound is dated by click_recorder (the tests' own,
+built with them in tests/support), which asks the server for no latency of its own and so
+leaves its cycle alone, and hears a click by the rule every test hears it by.
 On PulseAudio the sink is made to suspend after 5 s of silence, as PipeWire's session
 manager does by default.
 

@@ -271,7 +271,6 @@ class Soak:
         print(f"soak_presses_that_click {tally['clicks']}")
         print(f"soak_clicks_expected_at_least {tally['groups']}")
         print(f"soak_clicks_heard {heard}")
-        print(f"soak_recorded_seconds {len(self.sink.data) / 96000:.1f}")
         print(f"soak_lost_clicks {lost}")
         print(f"soak_sanitizer_reports {reports}")
         print(f"soak_program_output_bytes {len(output)}")
@@ -288,7 +287,7 @@ def main():
     parser.add_argument("--minutes", type=float, default=5)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     args = parser.parse_args()
-    sink = Sink()
+    sink = Sink(args.program)
     desktop = Desktop()
     try:
         # A sanitizer build reports what third-party libraries keep to the end, as in the

@@ -34,7 +34,7 @@ $xserver start
 echo "sound_server pulseaudio"
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
     PIPEWIRE_RUNTIME_DIR="$work" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
-    bench/click_latency.py build/tempolino build/bench/click_recorder
+    bench/click_latency.py build/tempolino build/tests/support/click_recorder
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/pulse/native" \
     PIPEWIRE_RUNTIME_DIR="$work" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
     bench/click_cost.py build/tempolino 2000
@@ -46,7 +46,7 @@ echo "sound_server pipewire"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/pipewire/bus/socket"
     export DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")"
     tests/support/pipewire_server.sh start
-    bench/click_latency.py build/tempolino build/bench/click_recorder
+    bench/click_latency.py build/tempolino build/tests/support/click_recorder
     bench/click_cost.py build/tempolino 2000
     tests/support/pipewire_server.sh stop
 )

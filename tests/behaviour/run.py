@@ -65,7 +65,7 @@ class Backend:
 class Qt(Backend):
     def __init__(self, program):
         super().__init__()
-        self.sink = Sink()
+        self.sink = Sink(program)
         self.desktop.start(program, extra_env=self.sink.env)
         self.program = self.desktop.program
 

@@ -5,7 +5,6 @@ session bus with the accessibility bus, real input through XTEST, and the clock 
 back the way a screen reader reads them (AT-SPI).
 
 Import it before anything that talks to the session bus: it sets the bus's address."""
-import array
 import atexit
 import os
 import shutil
@@ -198,9 +197,12 @@ class Desktop(Stalls):
 
 
 class Sink:
-    """A private PulseAudio server with a null sink, its monitor recorded; counts clicks."""
+    """A private PulseAudio server with a null sink, its monitor heard; counts clicks.
 
-    def __init__(self):
+    They are heard by the tests' recorder (click_recorder, built with the tests beside
+    `program`), by the rule every test and benchmark hears a click by (onset_rule.h)."""
+
+    def __init__(self, program):
         self.dir = tempfile.mkdtemp(prefix="tempolino-sink-")
         self.script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pulse_server.sh")
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir)
@@ -208,20 +210,24 @@ class Sink:
         self.env = {"PULSE_SERVER": f"unix:{self.dir}/pulse/native",
                     "PULSE_COOKIE": f"{self.dir}/cookie", "PULSE_SINK": "tempolino_test",
                     "PIPEWIRE_RUNTIME_DIR": self.dir}
-        penv = dict(os.environ, **self.env)
-        self.rec = subprocess.Popen(["parec", "--latency-msec=10", "--raw", "--format=s16le",
-                                     "--channels=1", "--rate=48000", "-d",
-                                     "tempolino_test.monitor"], env=penv,
-                                    stdout=subprocess.PIPE, bufsize=0)
-        self.data = bytearray()
+        recorder = os.path.join(os.path.dirname(os.path.abspath(program)), "tests", "support",
+                                "click_recorder")
+        self.rec = subprocess.Popen([recorder, "pulseaudio", "tempolino_test", "--prompt"],
+                                    env=dict(os.environ, **self.env), stdout=subprocess.PIPE,
+                                    text=True)
+        self.heard = 0
+        self.ready = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
+        if not self.ready.wait(30):
+            self.close()
+            raise RuntimeError("the recorder did not hear the sink within 30 s")
 
     def _read(self):
-        while True:
-            chunk = os.read(self.rec.stdout.fileno(), 65536)
-            if not chunk:
-                return
-            self.data += chunk
+        for line in self.rec.stdout:
+            if line.startswith("onset "):
+                self.heard += 1
+            elif line.strip() == "ready":
+                self.ready.set()
 
     def clicks(self):
         """The clicks heard so far, once the sound has settled (a click still on its way
@@ -229,19 +235,8 @@ class Sink:
         return settled(self.onsets)
 
     def onsets(self):
-        """Loud starts after at least 40 ms of quiet: one for each click that was heard. The
-        click is loud for 13 ms and quiet for 98 ms after; a stream that underruns on a busy
-        machine puts a gap of silence inside a click, which must not count as a second."""
-        samples = array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
-        count, quiet, armed = 0, 0, True
-        for v in samples:
-            v = abs(v)
-            if v >= 16384 and armed:
-                count += 1
-                armed = False
-            quiet = quiet + 1 if v < 4000 else 0
-            armed = armed or quiet >= 1920
-        return count
+        """The sounds that set in so far: one for each click that was heard."""
+        return self.heard
 
     def close(self):
         self.rec.terminate()

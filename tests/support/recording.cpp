@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/recording.h"
+#include "support/onset_rule.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -98,22 +99,11 @@ bool SoundServer(const char* action) {
     return pid > 0 && Wait(pid) == 0;
 }
 
-std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& samples, int quietMs) {
+std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& samples) {
     std::vector<std::size_t> onsets;
-    const std::size_t quietNeeded = static_cast<std::size_t>(quietMs) * kRate / 1000;
-    std::size_t quiet = 0;
-    bool armed = true;  // the start of the recording counts as quiet
+    OnsetRule rule(kRate);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const int v = std::abs(static_cast<int>(samples[i]));
-        if (v < 3277) {
-            if (++quiet >= quietNeeded) armed = true;
-        } else {
-            quiet = 0;
-        }
-        if (armed && v > 16384) {
-            onsets.push_back(i);
-            armed = false;
-        }
+        if (rule.Feed(samples[i])) onsets.push_back(i);
     }
     return onsets;
 }

@@ -31,9 +31,8 @@ class Recording {
 // Runs the test server script (start or stop).
 bool SoundServer(const char* action);
 
-// Indices where a sound sets in: a rise above half of full scale after at least
-// `quietMs` below a tenth of it (or at the start of the recording).
-std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& samples, int quietMs = 5);
+// Indices where a sound sets in, by the rule of onset_rule.h.
+std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& samples);
 
 // Largest magnitude in [from, to), as a fraction of full scale.
 double Peak(const std::vector<std::int16_t>& samples, std::size_t from = 0,

@@ -145,7 +145,7 @@ def at_scale_two(program, shots, sink):
 
 
 def main(program, shots):
-    sink = Sink()
+    sink = Sink(program)
     service = ScreenSaverService(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()))
     try:
         a_game(program, shots, sink, service)

@@ -9,7 +9,9 @@
 //  - PulseAudio: a record stream on the monitor that lets the sink suspend and asks it for
 //    no short latency (a large fragment), each chunk dated by its arrival: the null sink
 //    hands its monitor what it mixed as it mixes it, so that is when it left the server.
-// Usage: click_recorder pipewire|pulseaudio [SINK]   (ends on SIGINT or SIGTERM)
+//    With --prompt, for tests that count clicks as they come, fragments of 10 ms instead.
+// A sound sets in by the rule of onset_rule.h. "ready" is printed once it hears the sink.
+// Usage: click_recorder pipewire|pulseaudio [SINK] [--prompt]   (ends on SIGINT or SIGTERM)
 #include <pipewire/pipewire.h>
 #include <pulse/pulseaudio.h>
 #include <spa/param/audio/format-utils.h>
@@ -25,12 +27,13 @@
 #include <ctime>
 #include <string>
 
+#include "support/onset_rule.h"
+
 namespace {
 
+using testing_audio::kQuiet;
+
 constexpr int kRate = 48000;
-constexpr int kLoud = 16384;     // half of full scale
-constexpr int kQuiet = 3277;     // a tenth
-constexpr int kQuietGapMs = 40;  // an onset follows at least this much quiet
 
 std::atomic<bool> stop{false};
 
@@ -40,37 +43,38 @@ std::int64_t MonotonicNs() {
     return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+void Say(const char* what, std::int64_t ns = -1) {
+    if (ns < 0) {
+        std::printf("%s\n", what);
+    } else {
+        std::printf("%s %lld\n", what, static_cast<long long>(ns));
+    }
+    std::fflush(stdout);
+}
+
 // The onset rule over a stream of samples, each with the time it left the server.
 class Onsets {
   public:
     // Samples that left the server together, at `ns`.
     void Feed(const std::int16_t* samples, std::size_t n, std::int64_t ns) {
         for (std::size_t i = 0; i < n; ++i) {
-            const int magnitude = std::abs(static_cast<int>(samples[i]));
-            quiet_ = magnitude < kQuiet ? quiet_ + 1 : 0;
-            if (quiet_ >= kQuietGapMs * kRate / 1000) armed_ = true;
-            if (magnitude >= kLoud && armed_) {
-                armed_ = false;
-                std::printf("onset %lld\n", static_cast<long long>(ns));
-                std::fflush(stdout);
-            }
+            if (rule_.Feed(samples[i])) Say("onset", ns);
         }
     }
     // A gap in the samples (the sink suspended) is quiet.
-    void Gap() { armed_ = true; }
+    void Gap() { rule_.Gap(); }
     // A sound that set in unheard, at `ns`.
     void Began(std::int64_t ns) {
-        armed_ = false;
-        std::printf("onset %lld\n", static_cast<long long>(ns));
-        std::fflush(stdout);
+        rule_.SetIn();
+        Say("onset", ns);
     }
 
   private:
-    long quiet_ = 0;
-    bool armed_ = true;  // quiet long enough for the next loud sample to be an onset
+    testing_audio::OnsetRule rule_{kRate};
 };
 
 Onsets onsets;
+bool prompt = false;  // --prompt
 
 // PipeWire: a passive capture of the sink.
 struct PipeWire {
@@ -79,6 +83,15 @@ struct PipeWire {
     spa_io_position* position = nullptr;
     std::uint64_t lastCycleEnd = 0;
 };
+
+void OnStateChanged(void*, pw_stream_state, pw_stream_state state, const char*) {
+    static bool said = false;
+    if (!said && (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING)) {
+        said = true;
+        Say("ready");
+    }
+    if (state == PW_STREAM_STATE_ERROR) stop = true;
+}
 
 void OnIoChanged(void* data, std::uint32_t id, void* area, std::uint32_t) {
     if (id == SPA_IO_Position)
@@ -114,6 +127,7 @@ int RunPipeWire(const char* sink) {
         PW_KEY_NODE_PASSIVE, "true", PW_KEY_NODE_NAME, "click_recorder", nullptr);
     pw_stream_events events{};
     events.version = PW_VERSION_STREAM_EVENTS;
+    events.state_changed = &OnStateChanged;
     events.io_changed = &OnIoChanged;
     events.process = &OnProcess;
     pw.stream =
@@ -170,6 +184,11 @@ void OnRead(pa_stream* s, std::size_t, void* data) {
     }
 }
 
+void OnStream(pa_stream* s, void*) {
+    if (pa_stream_get_state(s) == PA_STREAM_READY) Say("ready");
+    if (pa_stream_get_state(s) == PA_STREAM_FAILED) stop = true;
+}
+
 void OnContext(pa_context* c, void* data) {
     auto* p = static_cast<Pulse*>(data);
     if (pa_context_get_state(c) == PA_CONTEXT_FAILED) stop = true;
@@ -177,9 +196,11 @@ void OnContext(pa_context* c, void* data) {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     p->stream = pa_stream_new(c, "click_recorder", &spec, nullptr);
     pa_stream_set_read_callback(p->stream, &OnRead, p);
+    pa_stream_set_state_callback(p->stream, &OnStream, p);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = kRate * 2 / 2;  // half a second: asks the sink for no short latency
+    // Half a second asks the sink for no short latency; 10 ms hands each click over at once.
+    attr.fragsize = prompt ? kRate * 2 / 100 : kRate * 2 / 2;
     pa_stream_connect_record(p->stream, p->source.c_str(), &attr,
                              static_cast<pa_stream_flags_t>(PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND));
 }
@@ -201,15 +222,20 @@ int RunPulse(const char* sink) {
 
 int main(int argc, char* argv[]) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: click_recorder pipewire|pulseaudio [SINK]\n");
+        std::fprintf(stderr, "usage: click_recorder pipewire|pulseaudio [SINK] [--prompt]\n");
         return 2;
     }
-    const char* sink = argc > 2 ? argv[2] : "tempolino_test";
+    const char* sink = "tempolino_test";
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--prompt") == 0) {
+            prompt = true;
+        } else {
+            sink = argv[i];
+        }
+    }
     struct sigaction action {};
     action.sa_handler = [](int) { stop = true; };
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    std::printf("ready\n");
-    std::fflush(stdout);
     return std::strcmp(argv[1], "pipewire") == 0 ? RunPipeWire(sink) : RunPulse(sink);
 }
