@@ -213,7 +213,12 @@ int RunPulse(const char* sink) {
     pa_context_set_state_callback(p.context, &OnContext, &p);
     pa_context_connect(p.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     while (!stop) pa_mainloop_iterate(p.loop, 1, nullptr);
+    if (p.stream) {
+        pa_stream_disconnect(p.stream);
+        pa_stream_unref(p.stream);
+    }
     pa_context_disconnect(p.context);
+    pa_context_unref(p.context);
     pa_mainloop_free(p.loop);
     return 0;
 }
