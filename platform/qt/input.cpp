@@ -127,15 +127,17 @@ EventLoop::EventLoop() {
     // X11 and Wayland stamp input on the display server's clock, which need not be ours (a
     // server in another time namespace, on another machine, or started after the program):
     // the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
+    // (On Wayland even in a build that cannot make the round trip.)
     held_ = MakeX11Input();
     if (!held_) held_ = MakeWaylandInput();
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
     StampDating& dating = TheTimeline().Dating();
-    if (held_) {
+    if (held_ || wayland) {
         dating.StampsOnTheirClock();
-        SetTakeInWaitingInput([held = held_.get()] { held->TakeIn(); });
     } else {
         dating.StampsOnOurClock();
     }
+    if (held_) SetTakeInWaitingInput([held = held_.get()] { held->TakeIn(); });
     driver_ = std::make_unique<TimelineDriver>();
 }
 
