@@ -10,7 +10,6 @@
 #include <chrono>
 #include <qpa/qplatformnativeinterface.h>
 
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/timeline.h"
 

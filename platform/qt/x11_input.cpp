@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/timeline.h"
 
