@@ -18,9 +18,8 @@ from desktop import Desktop, Sink  # noqa: E402
 from window import (BUTTONS, Program, WineInspector, XWindow, find_x_window,  # noqa: E402
                     running_side, settled)
 
-# The table's places: the window's controls and the places between them (clock_window.tsv).
-PLACES = {"left-face": "LeftTime1", "right-face": "righttime1", "message": "Message",
-          "background": "gap left of the buttons", "reset": "Command1", "help": "Command2"}
+# The keys a mouse press's verb may hold down meanwhile, by keysym.
+HELD = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
 
 
 class Backend:
@@ -30,13 +29,26 @@ class Backend:
         self.desktop = Desktop()
         self.x = self.desktop.x
 
-    def press(self, place, button):
-        self.desktop.press(PLACES[place], BUTTONS[button])
-
-    def double(self, place, button):
-        self.press(place, button)
-        time.sleep(0.25)
-        self.press(place, button)
+    def mouse(self, verb, place):
+        """A press and release, or a double click, as the table's verb says, with the keys
+        it names held down meanwhile."""
+        held, presses, apart = [], 1, 0.0
+        for part in verb.split("+"):
+            if part in HELD:
+                held.append(HELD[part])
+            elif part.startswith("double"):
+                presses, apart = 2, int(part[6:]) / 1000
+            else:
+                button = BUTTONS[part]
+        window = self.desktop.window
+        for key in held:
+            window.key_down(key)
+        for n in range(presses):
+            if n:
+                time.sleep(apart)
+            self.desktop.press(place, button)
+        for key in reversed(held):
+            window.key_up(key)
 
     def key(self, name):
         self.focus()
@@ -114,13 +126,11 @@ class Wine(Backend):
 
 
 def act(backend, action):
-    verb, *args = action.split()
-    if verb == "press":
-        backend.press(*args)
-    elif verb == "double":
-        backend.double(*args)
-    elif verb == "key":
-        backend.key(*args)
+    verb, what = action.split(" ", 1)
+    if verb == "key":
+        backend.key(what)
+    else:
+        backend.mouse(verb, what)
     time.sleep(0.15)
 
 
@@ -134,7 +144,7 @@ def main(argv):
         for given, when, runs, clicks, about in rows:
             # A stopped clock, Reset Clock focused, no About window.
             backend.close("About and Help")
-            backend.press("reset", "left")
+            backend.mouse("left", "Command1")
             time.sleep(0.3)
             for action in [] if given == "-" else given.split(","):
                 act(backend, action)
@@ -149,7 +159,7 @@ def main(argv):
                   f"{got[1]} clicks, About {got[2]}" + ("" if ok else f"; wanted {want}"))
         # Closing the clock window with the About window open: the program goes on until
         # the About window closes too.
-        backend.press("help", "left")
+        backend.mouse("left", "Command2")
         time.sleep(0.5)
         backend.close("Tempolino")
         time.sleep(1.0)

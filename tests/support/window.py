@@ -501,9 +501,18 @@ class XWindow:
 
     def key(self, name):
         """Presses and releases the key of keysym `name` in the focused window."""
-        code = self.x.keysym_to_keycode(XK.string_to_keysym(name))
-        xtest.fake_input(self.x, X.KeyPress, code)
-        xtest.fake_input(self.x, X.KeyRelease, code)
+        self.key_down(name)
+        self.key_up(name)
+
+    def key_down(self, name):
+        """Presses the key of keysym `name` and holds it down."""
+        self._key(X.KeyPress, name)
+
+    def key_up(self, name):
+        self._key(X.KeyRelease, name)
+
+    def _key(self, kind, name):
+        xtest.fake_input(self.x, kind, self.x.keysym_to_keycode(XK.string_to_keysym(name)))
         self.x.sync()
 
     def close(self):

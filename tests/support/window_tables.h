@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The tests' tables of the clock window, read with the standard library alone, so that the
 // Qt and the Windows tests read them the same way: the window's places
-// (clock_window.tsv) and the rows of its behaviour by touch (tests/behaviour/touch.tsv).
+// (clock_window.tsv) and the rows of its behaviour (tests/behaviour/window.tsv by mouse and
+// keyboard, tests/behaviour/touch.tsv by touch and pen).
 #pragma once
 
 #include <cstdlib>
@@ -46,8 +47,9 @@ inline std::map<std::string, Twips> ReadPlaces(const std::string& path) {
     return places;
 }
 
-// One action of a touch row: its verb (touch, long, pen, two, left, right) and the points it
-// goes to, each a place and the fraction of the place's width across it (its middle: 0.5).
+// One action of a behaviour row: its verb (touch, long, pen, two, key, or a mouse press as
+// `MouseOf` reads it) and what it goes to: the points, each a place and the fraction of the
+// place's width across it (its middle: 0.5); for a key, its name as the only place.
 struct Spot {
     std::string place;
     double across = 0.5;
@@ -56,7 +58,7 @@ struct Action {
     std::string verb;
     std::vector<Spot> spots;
 };
-struct TouchRow {
+struct Row {
     std::string given, when;  // as written, to name the row
     std::vector<Action> givenActions, whenActions;
     std::string runs;  // left, right, none
@@ -83,14 +85,43 @@ inline std::vector<Action> ParseActions(const std::string& text) {
     return actions;
 }
 
-inline std::vector<TouchRow> ReadTouchRows(const std::string& path) {
-    std::vector<TouchRow> rows;
+inline std::vector<Row> ReadRows(const std::string& path) {
+    std::vector<Row> rows;
     for (const auto& f : ReadTable(path)) {
-        if (f.size() != 5) throw std::runtime_error("a touch row needs 5 fields");
+        if (f.size() != 5) throw std::runtime_error("a behaviour row needs 5 fields");
         rows.push_back({f[0], f[1], ParseActions(f[0]), ParseActions(f[1]), f[2],
                         std::atoi(f[3].c_str()), f[4] == "open"});
     }
     return rows;
+}
+
+// A mouse press's verb: the button (left, right, middle) after the keys held meanwhile
+// (shift+, ctrl+, alt+) and, for a double click, doubleMS+ with the presses' distance in
+// milliseconds. Empty `button` where the verb is not a mouse press.
+struct Mouse {
+    std::string button;
+    bool shift = false, ctrl = false, alt = false;
+    int doubleApartMs = 0;  // 0: one press
+};
+inline Mouse MouseOf(const std::string& verb) {
+    Mouse mouse;
+    std::istringstream split(verb);
+    for (std::string part; std::getline(split, part, '+');) {
+        if (part == "shift") {
+            mouse.shift = true;
+        } else if (part == "ctrl") {
+            mouse.ctrl = true;
+        } else if (part == "alt") {
+            mouse.alt = true;
+        } else if (part.rfind("double", 0) == 0) {
+            mouse.doubleApartMs = std::atoi(part.c_str() + 6);
+        } else if (part == "left" || part == "right" || part == "middle") {
+            mouse.button = part;
+        } else {
+            return {};
+        }
+    }
+    return mouse;
 }
 
 // The point of `spot` in pixels at `dpi`, in the window's client area.

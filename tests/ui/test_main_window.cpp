@@ -12,6 +12,7 @@
 #include <QPointingDevice>
 #include <QtTest>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "platform/qt/twips.h"
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 using tempolino::ClockForm;
 using tempolino::Side;
 
-Q_DECLARE_METATYPE(Side)
-
 namespace {
 
 // Queues a mouse event as the window system does, to be delivered by the event loop.
@@ -38,12 +37,13 @@ void PostMouse(QWindow* window, QEvent::Type type, Qt::MouseButton button, QPoin
 }
 
 // The same, stamped with the time the window system gives it (milliseconds).
-void PostMouseAt(QWindow* window, ulong stamp, QEvent::Type type, Qt::MouseButton button,
-                 QPoint at) {
+void PostMouseAt(QWindow* window, ulong stamp, QEvent::Type type, Qt::MouseButton button, QPoint at,
+                 Qt::KeyboardModifiers modifiers = {}) {
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        window, stamp, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type);
+        window, stamp, QPointF(at), QPointF(window->mapToGlobal(at)), held, button, type,
+        modifiers);
 }
 
 long VoluntarySwitchesOfThisThread() {
@@ -75,11 +75,16 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         return static_cast<T*>(ClockWindow::Child(name));
     }
 
-    // A row's action of the touch table, as the window system would deliver it.
+    // A row's action of a behaviour table, as the window system would deliver it.
     void Do(const testing_tables::Action& action) {
         static const auto places = testing_tables::ReadPlaces(TEMPOLINO_CLOCK_WINDOW_TABLE);
         static QPointingDevice* const screen = QTest::createTouchDevice();
         QWindow* window = Window()->windowHandle();
+        if (action.verb == "key") {
+            Key(window, action.spots.at(0).place);
+            ProcessAll();
+            return;
+        }
         std::vector<QPoint> at;
         for (const auto& spot : action.spots) {
             const auto p = testing_tables::PointOf(places, spot, Window()->logicalDpiY());
@@ -96,10 +101,43 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         } else if (action.verb == "pen") {
             Pen(window, at[0]);
         } else {
-            QTest::mouseClick(window, action.verb == "left" ? Qt::LeftButton : Qt::RightButton, {},
-                              at[0]);
+            Mouse(window, testing_tables::MouseOf(action.verb), at[0]);
         }
         ProcessAll();
+    }
+    static void Key(QWindow* window, const std::string& name) {
+        static const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+            {"space", {Qt::Key_Space, {}}},
+            {"Return", {Qt::Key_Return, {}}},
+            {"KP_Enter", {Qt::Key_Enter, Qt::KeypadModifier}},
+            {"Tab", {Qt::Key_Tab, {}}}};
+        const auto key = keys.find(name);
+        if (key == keys.end()) qFatal("no key %s in the test", name.c_str());
+        QTest::keyClick(window, key->second.first, key->second.second);
+    }
+    // A press and release, or for a double click the window system's own sequence: press,
+    // release, press, release, stamped close together, which Qt makes a double click of.
+    static void Mouse(QWindow* window, const testing_tables::Mouse& mouse, QPoint at) {
+        const Qt::MouseButton button = mouse.button == "left"     ? Qt::LeftButton
+                                       : mouse.button == "right"  ? Qt::RightButton
+                                       : mouse.button == "middle" ? Qt::MiddleButton
+                                                                  : Qt::NoButton;
+        if (button == Qt::NoButton) qFatal("not a mouse press in the test's table");
+        Qt::KeyboardModifiers modifiers;
+        if (mouse.shift) modifiers |= Qt::ShiftModifier;
+        if (mouse.ctrl) modifiers |= Qt::ControlModifier;
+        if (mouse.alt) modifiers |= Qt::AltModifier;
+        if (mouse.doubleApartMs == 0) {
+            QTest::mouseClick(window, button, modifiers, at);
+            return;
+        }
+        QVERIFY(mouse.doubleApartMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const ulong t = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
+        const ulong apart = static_cast<ulong>(mouse.doubleApartMs);
+        for (ulong press : {t, t + apart}) {
+            PostMouseAt(window, press, QEvent::MouseButtonPress, button, at, modifiers);
+            PostMouseAt(window, press + 20, QEvent::MouseButtonRelease, button, at, modifiers);
+        }
     }
     static void Pen(QWindow* window, QPoint at) {
         static QPointingDevice* const pen = [] {
@@ -227,132 +265,26 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Command1"));
     }
 
-    void pressAnywhereButTheButtonsIsAMove_data() {
-        QTest::addColumn<QString>("where");
-        QTest::addColumn<Qt::MouseButton>("button");
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<Side>("running");
-        const QStringList places{"LeftTime1",
-                                 "righttime1",
-                                 "Message",
-                                 "gap left of the buttons",
-                                 "gap under the buttons",
-                                 "corner under the left face"};
-        for (const QString& where : places) {
-            for (auto mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                              Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
-                const QString m = mods == Qt::NoModifier      ? ""
-                                  : mods == Qt::ShiftModifier ? " +shift"
-                                                              : " +ctrl+alt";
-                QTest::addRow("%s, left%s", qPrintable(where), qPrintable(m))
-                    << where << Qt::LeftButton << mods << Side::Right;
-                QTest::addRow("%s, right%s", qPrintable(where), qPrintable(m))
-                    << where << Qt::RightButton << mods << Side::Left;
-                QTest::addRow("%s, middle%s", qPrintable(where), qPrintable(m))
-                    << where << Qt::MiddleButton << mods << Side::None;
+    // The window's behaviour tables, the rows both backends pass: by mouse and keyboard
+    // (window.tsv) and by touch and pen (touch.tsv), through Qt's own delivery of each kind
+    // of event to the window.
+    void behavesAsItsTablesSay_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        for (const char* table : {TEMPOLINO_WINDOW_TABLE, TEMPOLINO_TOUCH_TABLE}) {
+            const auto rows = testing_tables::ReadRows(table);
+            const QString name = QFileInfo(QString::fromUtf8(table)).fileName();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                QTest::addRow("%s: given %s, when %s", qPrintable(name), rows[i].given.c_str(),
+                              rows[i].when.c_str())
+                    << QString::fromUtf8(table) << static_cast<int>(i);
             }
         }
     }
-    void pressAnywhereButTheButtonsIsAMove() {
-        QFETCH(QString, where);
-        QFETCH(Qt::MouseButton, button);
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(Side, running);
-        const unsigned long before = ClicksSoFar();
-        Press(where, button, modifiers);
-        QCOMPARE(form->Clock().RunningSide, running);
-        QCOMPARE(ClicksSoFar(), before + 1);
-        QCOMPARE(Face("LeftTime1"), QStringLiteral("00:00"));
-        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
-    }
-
-    void buttonsAreNeverMoves_data() {
-        QTest::addColumn<QString>("where");
-        QTest::addColumn<Qt::MouseButton>("button");
-        QTest::addColumn<bool>("resets");
-        for (const char* where : {"Command1", "Command2"}) {
-            QTest::addRow("%s, right", where) << where << Qt::RightButton << false;
-            QTest::addRow("%s, middle", where) << where << Qt::MiddleButton << false;
-            QTest::addRow("%s, left", where)
-                << where << Qt::LeftButton << (QString(where) == "Command1");
-        }
-    }
-    void buttonsAreNeverMoves() {
-        QFETCH(QString, where);
-        QFETCH(Qt::MouseButton, button);
-        QFETCH(bool, resets);
-        Press("righttime1", Qt::RightButton);  // the left clock runs
-        Pass(65s);
-        QCOMPARE(Face("LeftTime1"), QStringLiteral("01:05"));
-
-        const unsigned long before = ClicksSoFar();
-        Press(where, button);
-        QTest::mouseDClick(Window()->windowHandle(), button, {}, PointOn(where));
-        QCOMPARE(ClicksSoFar(), before);
-        QCOMPARE(form->Clock().RunningSide, resets ? Side::None : Side::Left);
-        QCOMPARE(Face("LeftTime1"), resets ? QStringLiteral("00:00") : QStringLiteral("01:05"));
-    }
-
-    // The focused button, "Reset Clock" from the start, is pressed from the keyboard.
-    void aKeyOnTheFocusedButtonResets_data() {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Space") << int(Qt::Key_Space);
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("Enter") << int(Qt::Key_Enter);
-    }
-    void aKeyOnTheFocusedButtonResets() {
-        QFETCH(int, key);
-        Press("LeftTime1");
-        Pass(1s);
-        QCOMPARE(Face("righttime1"), QStringLiteral("00:01"));
-        QTest::keyClick(Window()->windowHandle(), Qt::Key(key));
-        QCOMPARE(form->Clock().RunningSide, Side::None);
-        QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
-    }
-
-    // The window system's own sequence for a double click: press, release, press, release,
-    // stamped close together. Qt turns the second press into a double-click event.
-    void eachPressOfADoubleClickIsAMove_data() {
-        QTest::addColumn<Qt::MouseButton>("button");
-        QTest::addColumn<int>("apartMs");
-        QTest::addColumn<Side>("running");
-        for (int apart : {60, 150, 300}) {
-            QTest::addRow("left, %d ms apart", apart) << Qt::LeftButton << apart << Side::Right;
-            QTest::addRow("right, %d ms apart", apart) << Qt::RightButton << apart << Side::Left;
-            QTest::addRow("middle, %d ms apart", apart) << Qt::MiddleButton << apart << Side::None;
-        }
-    }
-    void eachPressOfADoubleClickIsAMove() {
-        QFETCH(Qt::MouseButton, button);
-        QFETCH(int, apartMs);
-        QFETCH(Side, running);
-        QVERIFY(apartMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        QWindow* window = Window()->windowHandle();
-        const QPoint at = PointOn("Message");
-        const ulong t = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
-        const unsigned long before = ClicksSoFar();
-        PostMouseAt(window, t, QEvent::MouseButtonPress, button, at);
-        PostMouseAt(window, t + 20, QEvent::MouseButtonRelease, button, at);
-        PostMouseAt(window, t + apartMs, QEvent::MouseButtonPress, button, at);
-        PostMouseAt(window, t + apartMs + 20, QEvent::MouseButtonRelease, button, at);
-        ProcessAll();
-        QCOMPARE(ClicksSoFar(), before + 2);
-        QCOMPARE(form->Clock().RunningSide, running);
-    }
-
-    // The window by touch and by pen: the rows both backends pass (touch.tsv), through
-    // Qt's own delivery of touch and tablet events to the window.
-    void touchIsAMoveOfThePlayerWhoseHalfItLandsOn_data() {
-        QTest::addColumn<int>("row");
-        const auto rows = testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            QTest::addRow("given %s, when %s", rows[i].given.c_str(), rows[i].when.c_str())
-                << static_cast<int>(i);
-        }
-    }
-    void touchIsAMoveOfThePlayerWhoseHalfItLandsOn() {
+    void behavesAsItsTablesSay() {
+        QFETCH(QString, table);
         QFETCH(int, row);
-        const auto r = testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE).at(row);
+        const auto r = testing_tables::ReadRows(table.toStdString()).at(row);
         for (const auto& action : r.givenActions) Do(action);
         ProcessAll();
         const unsigned long before = ClicksSoFar();
@@ -365,6 +297,23 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         QCOMPARE(ClicksSoFar() - before, static_cast<unsigned long>(r.clicks));
         const auto* about = QApplication::activeWindow();
         QCOMPARE(about && about->windowTitle() == QStringLiteral("About and Help"), r.aboutOpen);
+    }
+
+    // A press is a move and nothing else: neither face's count changes with it, whether
+    // it keeps the running clock, is on a button, or switches the clock.
+    void aPressLeavesBothCountsAlone() {
+        Press("righttime1", Qt::RightButton);  // the left clock runs
+        Pass(65s);
+        const std::pair<const char*, Qt::MouseButton> presses[] = {{"LeftTime1", Qt::RightButton},
+                                                                   {"Command1", Qt::RightButton},
+                                                                   {"Command2", Qt::MiddleButton},
+                                                                   {"Message", Qt::LeftButton}};
+        for (const auto& [where, button] : presses) {
+            Press(where, button);
+            QCOMPARE(Face("LeftTime1"), QStringLiteral("01:05"));
+            QCOMPARE(Face("righttime1"), QStringLiteral("00:00"));
+        }
+        QCOMPARE(form->Clock().RunningSide, Side::Right);
     }
 
     void ticksCountOnlyTheRunningSideAndLeaveTheMessage() {

@@ -141,7 +141,7 @@ BOOL WINAPI TestPointerType(UINT32 pointer, DWORD* type) {
     return TRUE;
 }
 
-bool OnAButton(const testing_tables::TouchRow& row) {
+bool OnAButton(const testing_tables::Row& row) {
     for (const auto* actions : {&row.givenActions, &row.whenActions}) {
         for (const auto& action : *actions) {
             for (const auto& spot : action.spots) {
@@ -157,7 +157,7 @@ TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
     ASSERT_TRUE(clock.window);
     SetForegroundWindow(clock.window);
     Pump(200);
-    for (const auto& row : testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE)) {
+    for (const auto& row : testing_tables::ReadRows(TEMPOLINO_TOUCH_TABLE)) {
         SCOPED_TRACE("given " + row.given + ", when " + row.when);
         // Windows 7's mouse messages carry one finger only; more come as pointer messages
         // (Windows 8 and later), the next test's.
@@ -187,7 +187,7 @@ TEST(Touch, EveryPointerDownIsAMoveOfThePlayerWhoseHalfItLandsOn) {
     ASSERT_TRUE(clock.window);
     SetForegroundWindow(clock.window);
     Pump(200);
-    for (const auto& row : testing_tables::ReadTouchRows(TEMPOLINO_TOUCH_TABLE)) {
+    for (const auto& row : testing_tables::ReadRows(TEMPOLINO_TOUCH_TABLE)) {
         if (OnAButton(row)) continue;
         SCOPED_TRACE("given " + row.given + ", when " + row.when);
         clock.Tap({"Command1"}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
