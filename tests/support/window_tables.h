@@ -115,6 +115,7 @@ inline Mouse MouseOf(const std::string& verb) {
             mouse.alt = true;
         } else if (part.rfind("double", 0) == 0) {
             mouse.doubleApartMs = std::atoi(part.c_str() + 6);
+            if (mouse.doubleApartMs <= 0) return {};
         } else if (part == "left" || part == "right" || part == "middle") {
             mouse.button = part;
         } else {
