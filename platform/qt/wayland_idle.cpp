@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/wayland_idle.h"
 
-#include <wayland-client.h>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstring>
 #include <qpa/qplatformnativeinterface.h>
 
+#include "platform/qt/wayland_client.h"
+// After the line above, so that its calls go through the library found at run time.
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 
 namespace platform::qt {
@@ -35,7 +35,7 @@ QPlatformNativeInterface* Native() {
 
 WaylandIdleInhibitor::WaylandIdleInhibitor(QWidget* widget) : QObject(widget), widget_(widget) {
     QPlatformNativeInterface* native = Native();
-    if (!native) return;
+    if (!native || !LoadWaylandClient()) return;
     display_ = static_cast<wl_display*>(
         native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
     if (!display_) return;

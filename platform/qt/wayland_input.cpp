@@ -3,7 +3,6 @@
 
 #if TEMPOLINO_WAYLAND_INPUT
 #include <poll.h>
-#include <wayland-client.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,6 +10,7 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include "platform/events.h"
+#include "platform/qt/wayland_client.h"
 #include "platform/timeline.h"
 
 #include <time.h>
@@ -158,7 +158,7 @@ std::unique_ptr<HeldInput> MakeWaylandInput() {
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration(
                                  QByteArrayLiteral("wl_display")))
                            : nullptr;
-    if (!display) return nullptr;
+    if (!display || !LoadWaylandClient()) return nullptr;
     return std::make_unique<Compositor>(display);
 }
 

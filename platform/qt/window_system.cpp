@@ -6,7 +6,7 @@
 #include <string_view>
 
 #if TEMPOLINO_WAYLAND_CLIENT
-#include <wayland-client.h>
+#include "platform/qt/wayland_client.h"
 #endif
 
 namespace platform::qt {
@@ -28,6 +28,7 @@ const wl_registry_listener kRegistryListener{&Global, &GlobalRemove};
 // Whether the compositor can be asked to draw its windows' title bars (the xdg-decoration
 // protocol). False also where no compositor answers, so that nothing changes.
 bool CompositorLeavesTitleBarsToClients() {
+    if (!LoadWaylandClient()) return false;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return false;
     bool decorates = false;

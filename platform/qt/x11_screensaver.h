@@ -16,13 +16,24 @@ class X11ScreenSaver : public QObject {
     explicit X11ScreenSaver(QObject* parent);
     ~X11ScreenSaver() override;
 
-    // Whether the program runs on an X server that can suspend its screen saver.
+    // Whether the program runs on an X server. Whether that server can suspend its screen
+    // saver is asked the first time it is to, and until the answer is in it is not.
     bool Offered() const { return connection_ != nullptr; }
     // Only changes are sent; nothing waits for the server.
     void SetSuspended(bool on);
 
+    struct ScreenSaverApi;
+
   private:
+    static const ScreenSaverApi* LoadApi();
+    void Answered();
+    void Apply();
+
     xcb_connection_t* connection_ = nullptr;
+    const ScreenSaverApi* api_ = nullptr;
+    bool asked_ = false;
+    bool suspends_ = false;  // as the server answered
+    bool wanted_ = false;
     bool suspended_ = false;
 };
 

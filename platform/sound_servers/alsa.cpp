@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/sound_servers/library.h"
+#include "platform/library.h"
 #include "platform/sound_servers/output.h"
 
 namespace platform::sound_servers {

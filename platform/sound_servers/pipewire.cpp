@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound_servers/library.h"
+#include "platform/library.h"
 #include "platform/sound_servers/output.h"
 
 namespace platform::sound_servers {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sound_servers/library.h"
+#include "platform/library.h"
 #include "platform/sound_servers/output.h"
 
 namespace platform::sound_servers {

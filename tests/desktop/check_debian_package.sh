@@ -19,7 +19,7 @@ for need in libqt6widgets6 fonts-liberation qt6-wayland libqt6dbus6 "$qt_abi"; d
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for want in libpipewire-0.3-0 libpulse0 libasound2; do
+for want in libpipewire-0.3-0 libpulse0 libasound2 libxcb-screensaver0; do
     echo "$recommends" | grep -q "$want" || fail "Recommends lacks $want: $recommends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A shared library opened at run time, and its functions looked up by name. The sound
-// servers' client libraries are opened this way only once a session turns out to need one,
-// so that neither the program's start nor its memory pays for the others.
+// servers' client libraries, and the display servers' that Qt's own platform may not need,
+// are opened this way only once a session turns out to need one, so that neither the
+// program's start nor its memory pays for the others.
 #pragma once
 
 #include <dlfcn.h>
 
-namespace platform::sound_servers {
+namespace platform {
 
 class Library {
   public:
@@ -58,4 +59,4 @@ const Api* LoadOnce(const char* soname, bool (*bindAll)(const Library&, Api&),
     return api;
 }
 
-}  // namespace platform::sound_servers
+}  // namespace platform
