@@ -15,8 +15,8 @@ class Library {
     // may leave threads and handlers behind that must outlive every use.
     explicit Library(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
 
-    // Sets `f` to the function `name` of the library, with the type it has in its header.
-    // False, and `f` null, when the library or the function is missing.
+    // Sets `f` to the function (or data) `name` of the library, with the type it has in its
+    // header. False, and `f` null, when the library or the name is missing.
     template <typename F>
     bool Bind(F*& f, const char* name) const {
         f = handle_ ? reinterpret_cast<F*>(dlsym(handle_, name)) : nullptr;
