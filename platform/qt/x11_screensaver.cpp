@@ -18,21 +18,20 @@ namespace platform::qt {
     X(xcb_screensaver_query_version)       \
     X(xcb_screensaver_query_version_reply) \
     X(xcb_screensaver_suspend)
-struct X11ScreenSaver::ScreenSaverApi {
+struct ScreenSaverApi {
     SCREENSAVER_FUNCTIONS(TEMPOLINO_DECLARE_FUNCTION)
     xcb_extension_t* xcb_screensaver_id = nullptr;
 };
 namespace {
-bool BindAll(const Library& library, X11ScreenSaver::ScreenSaverApi& functions) {
+bool BindAll(const Library& library, ScreenSaverApi& functions) {
     bool all = true;
     SCREENSAVER_FUNCTIONS(TEMPOLINO_BIND_FUNCTION)
     return library.Bind(functions.xcb_screensaver_id, "xcb_screensaver_id") && all;
 }
-}  // namespace
-
-const X11ScreenSaver::ScreenSaverApi* X11ScreenSaver::LoadApi() {
+const ScreenSaverApi* LoadApi() {
     return LoadOnce<ScreenSaverApi>("libxcb-screensaver.so.0", &BindAll);
 }
+}  // namespace
 
 X11ScreenSaver::X11ScreenSaver(QObject* parent) : QObject(parent) {
     auto* app = qGuiApp;

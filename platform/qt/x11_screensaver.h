@@ -11,6 +11,9 @@ struct xcb_connection_t;
 
 namespace platform::qt {
 
+// The functions of libxcb-screensaver, found at run time.
+struct ScreenSaverApi;
+
 class X11ScreenSaver : public QObject {
   public:
     explicit X11ScreenSaver(QObject* parent);
@@ -22,10 +25,7 @@ class X11ScreenSaver : public QObject {
     // Only changes are sent; nothing waits for the server.
     void SetSuspended(bool on);
 
-    struct ScreenSaverApi;
-
   private:
-    static const ScreenSaverApi* LoadApi();
     void Answered();
     void Apply();
 
