@@ -45,20 +45,18 @@ void X11ScreenSaver::SetSuspended(bool on) {
     if (!connection_) return;
     wanted_ = on;
     if (!asked_ && on) {
-        // Asked once, when first wanted, and not waited for here: the press that starts a
-        // clock is answered first, and the server's answer read on the loop's next turn.
+        // Opened and asked once, when first wanted, on the loop's next turn: the press that
+        // starts a clock is answered first, and pays for neither.
         asked_ = true;
-        api_ = LoadApi();
-        if (!api_) return;
-        xcb_prefetch_extension_data(connection_, api_->xcb_screensaver_id);
-        xcb_flush(connection_);
-        QTimer::singleShot(0, this, [this] { Answered(); });
+        QTimer::singleShot(0, this, [this] { Ask(); });
         return;
     }
     Apply();
 }
 
-void X11ScreenSaver::Answered() {
+void X11ScreenSaver::Ask() {
+    api_ = LoadApi();
+    if (!api_) return;
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(connection_, api_->xcb_screensaver_id);
     // A request of an extension the server lacks would end the connection: asked only

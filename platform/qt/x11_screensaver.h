@@ -22,11 +22,11 @@ class X11ScreenSaver : public QObject {
     // Whether the program runs on an X server. Whether that server can suspend its screen
     // saver is asked the first time it is to, and until the answer is in it is not.
     bool Offered() const { return connection_ != nullptr; }
-    // Only changes are sent; nothing waits for the server.
+    // Only changes are sent, and no press waits for the server.
     void SetSuspended(bool on);
 
   private:
-    void Answered();
+    void Ask();
     void Apply();
 
     xcb_connection_t* connection_ = nullptr;
