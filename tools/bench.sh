@@ -50,6 +50,9 @@ echo "sound_server pipewire"
     bench/click_cost.py build/tempolino 2000
     tests/support/pipewire_server.sh stop
 )
+# A running clock's wake-ups on X11 and under a private sway, beside a plain Qt window that
+# repaints a face once a second.
+DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" bench/window_wakeups.py build
 # The About window opened and closed a thousand times, on the same server.
 DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/none" PIPEWIRE_RUNTIME_DIR="$work" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" build/bench/about_churn --cycles 1000
