@@ -1,15 +1,21 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Start-up and footprint of the clock beside a baseline (a plain Qt window of its widgets), on a
-# private X server, session bus and PulseAudio server, as on a desktop, in one run.
-# Usage: startup_footprint.sh BUILD_DIR [RUNS]
+# private X server, session bus and sound server (PulseAudio, or PipeWire with wireplumber and
+# pipewire-pulse), as on a desktop, in one run.
+# Usage: startup_footprint.sh BUILD_DIR [RUNS] [pulseaudio|pipewire]
 set -eu
 build=$(cd "$1" && pwd)
 runs=${2:-5}
+server=${3:-pulseaudio}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
-pulse="$here/../tests/support/pulse_server.sh"
+case $server in
+pulseaudio) sound="$here/../tests/support/pulse_server.sh" ;;
+pipewire) sound="$here/../tests/support/pipewire_server.sh" ;;
+*) echo "no sound server $server" >&2; exit 2 ;;
+esac
 bus="$here/../tests/support/session_bus.sh"
 export TEMPOLINO_BUS_DIR="$work/bus"
 
@@ -17,7 +23,7 @@ xserver="$here/../tests/support/x_server.sh"
 export TEMPOLINO_X_DIR="$work/x"
 cleanup() {
     "$xserver" stop >/dev/null 2>&1 || true
-    "$pulse" stop >/dev/null 2>&1 || true
+    "$sound" stop >/dev/null 2>&1 || true
     "$bus" stop >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -25,7 +31,9 @@ trap cleanup EXIT
 "$xserver" start  # on a display nobody else uses
 display=":$(cat "$TEMPOLINO_X_DIR/display")"
 export DISPLAY="$display"
-"$pulse" start
+# Both servers' sockets are where their libraries look by default, in $XDG_RUNTIME_DIR.
+"$sound" start
+echo "sound_server $server"
 # Without a session bus, Qt would start one through dbus-launch during start-up.
 "$bus" start
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$TEMPOLINO_BUS_DIR/socket"
@@ -46,19 +54,29 @@ switches() {  # context switches of all threads of process $1 so far
 
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-measure() {  # name program
-    times=""
-    for _ in $(seq 1 "$runs"); do
-        time_to_window "$2"
-        times="$times $elapsed"
+# The start-up of both, in turn: run one after the other in blocks, the two would each meet
+# whatever the machine was doing then (a baseline 10 ms slower in its block than in the next
+# was seen), and their ratio would say more about that than about the clock.
+times_baseline="" times_tempolino=""
+for _ in $(seq 1 "$runs"); do
+    for name in baseline tempolino; do
+        [ "$name" = baseline ] && program="$build/bench/empty_window" || program="$build/tempolino"
+        time_to_window "$program"
+        eval "times_$name=\"\$times_$name $elapsed\""
         kill "$pid"; wait "$pid" 2>/dev/null || true
     done
-    startup=$(echo $times | tr ' ' '\n' | median)
+done
+
+measure() {  # name program
+    startup=$(eval echo "\$times_$1" | tr ' ' '\n' | median)
     time_to_window "$2"
     sleep 3
     rss=$(awk '/^VmRSS/ {print $2}' /proc/"$pid"/status)
     # Shared libraries mapped, before any press: the sound output is ready by now.
     libraries=$(awk '$6 ~ /\.so/ {print $6}' /proc/"$pid"/maps | sort -u | wc -l)
+    # Resident kB of each shared library, for what the clock maps that the baseline does not.
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {file = $6} /^Rss:/ && file ~ /\.so/ {kb[file] += $2}
+         END {for (f in kb) print f, kb[f]}' /proc/"$pid"/smaps | sort >"$work/$1.libraries"
     before=$(switches "$pid")
     sleep 10
     after=$(switches "$pid")
@@ -84,5 +102,8 @@ kill "$pid"; wait "$pid" 2>/dev/null || true
 echo "startup_ratio $(awk -v a="$startup_tempolino" -v b="$startup_baseline" 'BEGIN {printf "%.2f", a / b}')"
 echo "rss_ratio $(awk -v a="$rss_tempolino" -v b="$rss_baseline" 'BEGIN {printf "%.2f", a / b}')"
 echo "libraries_beyond_baseline $((libraries_tempolino - libraries_baseline)) (target <= 8)"
+join -v 1 "$work/tempolino.libraries" "$work/baseline.libraries" | awk '
+    {total += $2; n = split($1, path, "/"); names = names " " path[n] " " $2}
+    END {printf "rss_kb_in_libraries_beyond_baseline %d (%s )\n", total, names}'
 echo "audio_streams_before_first_click $streams_before"
 echo "audio_streams_2s_after_click $streams_after"

@@ -58,4 +58,5 @@ DISPLAY=":$(cat "$TEMPOLINO_X_DIR/display")" PULSE_SERVER="unix:$work/none" PIPE
     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" build/bench/about_churn --cycles 1000
 $xserver stop
 
-bench/startup_footprint.sh build 5
+bench/startup_footprint.sh build 5 pulseaudio
+bench/startup_footprint.sh build 5 pipewire
