@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""How often the program's threads wake while a clock runs and nobody presses, on X11 (the
-DISPLAY given) and on Wayland (a private headless sway), beside the floor: a plain Qt window
-of the same widgets whose one face is repainted once a second (empty_window --ticking).
-Figures per thread name, and in all, over SECONDS; what the program costs beyond the floor is
-its own.
+"""How often the program's threads wake while a clock runs and nobody presses, and once
+Reset Clock has stopped it, on X11 (the DISPLAY given) and on Wayland (a private headless
+sway), beside the floor: a plain Qt window of the same widgets whose one face is repainted
+once a second (empty_window --ticking). Figures per thread name, and in all, over SECONDS;
+what the program costs beyond the floor is its own.
 
 Usage: window_wakeups.py BUILD_DIR [SECONDS]   (DISPLAY a private X server)
 """
@@ -74,6 +74,13 @@ def environment(directory, **extra):
     return env
 
 
+def click(d, window, place):
+    window.move_to(*point(place))
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+
+
 def on_x11(build, seconds, directory):
     env = environment(directory, DISPLAY=os.environ["DISPLAY"], QT_QPA_PLATFORM="xcb")
     floor = start([f"{build}/bench/empty_window", "--ticking"], env, directory)
@@ -86,12 +93,14 @@ def on_x11(build, seconds, directory):
     try:
         d = display.Display()
         window = XWindow.find(d, "Tempolino")
-        window.move_to(*point("Message"))
-        xtest.fake_input(d, X.ButtonPress, 1)
-        xtest.fake_input(d, X.ButtonRelease, 1)
-        d.sync()
+        click(d, window, "Message")
         time.sleep(3)
         spell("x11_clock_running", clock.pid, seconds)
+        click(d, window, "Command1")
+        window.move_to(*point("Message"))
+        d.sync()
+        time.sleep(3)
+        spell("x11_after_reset", clock.pid, seconds)
     finally:
         end(clock)
 
@@ -110,11 +119,16 @@ def on_sway(build, seconds, directory):
             end(floor)
         clock = start([f"{build}/tempolino"], env, directory)
         try:
-            SwayWindow(sway, pointer).press("Message", 1)
+            window = SwayWindow(sway, pointer)
+            window.press("Message", 1)
             # The pointer leaves, as a player's hand does: its motion is not measured.
             pointer.move(1279, 799)
             time.sleep(3)
             spell("sway_clock_running", clock.pid, seconds)
+            window.press("Command1", 1)
+            pointer.move(1279, 799)
+            time.sleep(3)
+            spell("sway_after_reset", clock.pid, seconds)
         finally:
             end(clock)
     finally:
