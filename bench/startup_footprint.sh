@@ -31,7 +31,11 @@ trap cleanup EXIT
 "$xserver" start  # on a display nobody else uses
 display=":$(cat "$TEMPOLINO_X_DIR/display")"
 export DISPLAY="$display"
-# Both servers' sockets are where their libraries look by default, in $XDG_RUNTIME_DIR.
+# The private server only, whatever the caller's session names: PipeWire's library is sent
+# to its socket (none there when PulseAudio is measured), PulseAudio's to pipewire-pulse's
+# or PulseAudio's.
+export PIPEWIRE_RUNTIME_DIR="$XDG_RUNTIME_DIR" PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+unset PIPEWIRE_REMOTE
 "$sound" start
 echo "sound_server $server"
 # Without a session bus, Qt would start one through dbus-launch during start-up.
