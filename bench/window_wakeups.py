@@ -74,35 +74,48 @@ def environment(directory, **extra):
     return env
 
 
-def click(d, window, place):
-    window.move_to(*point(place))
-    xtest.fake_input(d, X.ButtonPress, 1)
-    xtest.fake_input(d, X.ButtonRelease, 1)
-    d.sync()
-
-
-def on_x11(build, seconds, directory):
-    env = environment(directory, DISPLAY=os.environ["DISPLAY"], QT_QPA_PLATFORM="xcb")
+def compare(name, build, seconds, env, directory, floor_shown, clock_shown):
+    """The floor, then the clock running and after Reset Clock, on window system `name`.
+    `floor_shown()` waits for the floor's window; `clock_shown()` for the clock's, and gives
+    a press of the left button at a place of it, after which the pointer is out of the way."""
     floor = start([f"{build}/bench/empty_window", "--ticking"], env, directory)
     try:
+        floor_shown()
         time.sleep(3)
-        spell("x11_ticking_qt_window", floor.pid, seconds)
+        spell(f"{name}_ticking_qt_window", floor.pid, seconds)
     finally:
         end(floor)
     clock = start([f"{build}/tempolino"], env, directory)
     try:
-        d = display.Display()
-        window = XWindow.find(d, "Tempolino")
-        click(d, window, "Message")
+        press = clock_shown()
+        press("Message")
         time.sleep(3)
-        spell("x11_clock_running", clock.pid, seconds)
-        click(d, window, "Command1")
-        window.move_to(*point("Message"))
-        d.sync()
+        spell(f"{name}_clock_running", clock.pid, seconds)
+        press("Command1")
         time.sleep(3)
-        spell("x11_after_reset", clock.pid, seconds)
+        spell(f"{name}_after_reset", clock.pid, seconds)
     finally:
         end(clock)
+
+
+def on_x11(build, seconds, directory):
+    env = environment(directory, DISPLAY=os.environ["DISPLAY"], QT_QPA_PLATFORM="xcb")
+    d = display.Display()
+
+    def clock_shown():
+        window = XWindow.find(d, "Tempolino")
+
+        def press(place):
+            window.move_to(*point(place))
+            xtest.fake_input(d, X.ButtonPress, 1)
+            xtest.fake_input(d, X.ButtonRelease, 1)
+            # Off the button, over the message line, as after a move.
+            window.move_to(*point("Message"))
+            d.sync()
+        return press
+
+    compare("x11", build, seconds, env, directory, lambda: XWindow.find(d, "Baseline"),
+            clock_shown)
 
 
 def on_sway(build, seconds, directory):
@@ -110,27 +123,19 @@ def on_sway(build, seconds, directory):
     try:
         pointer = Pointer(sway)
         env = environment(directory, WAYLAND_DISPLAY=sway.display)
-        floor = start([f"{build}/bench/empty_window", "--ticking"], env, directory)
-        try:
-            sway.wait_for_window(title="Baseline", app_id="empty_window")
-            time.sleep(3)
-            spell("sway_ticking_qt_window", floor.pid, seconds)
-        finally:
-            end(floor)
-        clock = start([f"{build}/tempolino"], env, directory)
-        try:
+
+        def clock_shown():
             window = SwayWindow(sway, pointer)
-            window.press("Message", 1)
-            # The pointer leaves, as a player's hand does: its motion is not measured.
-            pointer.move(1279, 799)
-            time.sleep(3)
-            spell("sway_clock_running", clock.pid, seconds)
-            window.press("Command1", 1)
-            pointer.move(1279, 799)
-            time.sleep(3)
-            spell("sway_after_reset", clock.pid, seconds)
-        finally:
-            end(clock)
+
+            def press(place):
+                window.press(place, 1)
+                # The pointer leaves, as a player's hand does: its motion is not measured.
+                pointer.move(1279, 799)
+            return press
+
+        compare("sway", build, seconds, env, directory,
+                lambda: sway.wait_for_window(title="Baseline", app_id="empty_window"),
+                clock_shown)
     finally:
         sway.close()
 
