@@ -19,6 +19,7 @@
     X(wl_display_disconnect)                  \
     X(wl_display_dispatch_queue_pending)      \
     X(wl_display_flush)                       \
+    X(wl_display_get_error)                   \
     X(wl_display_get_fd)                      \
     X(wl_display_prepare_read_queue)          \
     X(wl_display_read_events)                 \
@@ -55,6 +56,7 @@ const WaylandClient* LoadWaylandClient();
 #define wl_display_disconnect TEMPOLINO_WAYLAND_CALL(wl_display_disconnect)
 #define wl_display_dispatch_queue_pending TEMPOLINO_WAYLAND_CALL(wl_display_dispatch_queue_pending)
 #define wl_display_flush TEMPOLINO_WAYLAND_CALL(wl_display_flush)
+#define wl_display_get_error TEMPOLINO_WAYLAND_CALL(wl_display_get_error)
 #define wl_display_get_fd TEMPOLINO_WAYLAND_CALL(wl_display_get_fd)
 #define wl_display_prepare_read_queue TEMPOLINO_WAYLAND_CALL(wl_display_prepare_read_queue)
 #define wl_display_read_events TEMPOLINO_WAYLAND_CALL(wl_display_read_events)

@@ -3,11 +3,16 @@
 
 #if TEMPOLINO_WAYLAND_INPUT
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <qpa/qplatformnativeinterface.h>
+#include <string>
 
 #include "platform/events.h"
 #include "platform/qt/wayland_client.h"
@@ -39,6 +44,15 @@ constexpr auto kLongestWait = 100ms;
 // read; libwayland has whichever thread reads last read for both, so every event the
 // compositor sent before the answer is then in Qt's queue too.
 //
+// Before each tick the question goes first on a connection of the program's own to the same
+// compositor, which only this thread reads. Asked on Qt's connection every time, each answer
+// woke Qt's two event threads and then the loop: under sway a running clock woke about 20
+// times a second, where a Qt window repainting a face each second wakes 9. The answer on
+// our own connection tells as much: the compositor writes to its clients in the order they
+// connected, Qt's first, so once this answer is in, whatever it sent Qt before is in Qt's
+// socket. Only where something waits there is the question asked on Qt's connection too,
+// to have it read.
+//
 // Its input is stamped on the compositor's clock. Where the compositor names the monotonic
 // clock as its presentation clock (wlroots and mutter do, and stamp their input on it),
 // the program reads that clock itself, before the first press and at each take-in: even a
@@ -47,50 +61,27 @@ constexpr auto kLongestWait = 100ms;
 // say otherwise, the readings are not used (see StampDating).
 class Compositor final : public HeldInput {
   public:
-    explicit Compositor(wl_display* display)
-        : display_(display), queue_(wl_display_create_queue(display)) {
-        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+    explicit Compositor(wl_display* display) : qt_(display), own_(OwnConnectionTo(display)) {
 #if TEMPOLINO_WAYLAND_CLOCK
-        wl_registry* registry = wl_display_get_registry(wrapper_);
+        wl_registry* registry = wl_display_get_registry(qt_.wrapper);
         wl_registry_add_listener(registry, &kRegistryListener, this);
-        wl_display_roundtrip_queue(display_, queue_);  // the globals
-        if (presentation_) wl_display_roundtrip_queue(display_, queue_);  // its clock
+        wl_display_roundtrip_queue(qt_.display, qt_.queue);                     // the globals
+        if (presentation_) wl_display_roundtrip_queue(qt_.display, qt_.queue);  // its clock
         if (presentation_) wp_presentation_destroy(presentation_);
         wl_registry_destroy(registry);
         ReadClock();
 #endif
     }
 
-    ~Compositor() override {
-        wl_proxy_wrapper_destroy(wrapper_);
-        wl_event_queue_destroy(queue_);
-    }
+    ~Compositor() override { LetGoOfOwn(); }
 
     void TakeIn() override {
         ReadClock();
-        bool answered = false;
-        wl_callback* callback = wl_display_sync(wrapper_);
-        wl_callback_add_listener(callback, &kListener, &answered);
-        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-        while (!answered) {
-            if (wl_display_prepare_read_queue(display_, queue_) != 0) {
-                wl_display_dispatch_queue_pending(display_, queue_);
-                continue;
-            }
-            wl_display_flush(display_);
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-                wl_display_cancel_read(display_);
-                break;  // no answer in time: the ticks go on
-            }
-            if (wl_display_read_events(display_) != 0) break;  // the connection is gone
-            wl_display_dispatch_queue_pending(display_, queue_);
+        if (own_ && !Ask(*own_) && wl_display_get_error(own_->display) != 0) {
+            LetGoOfOwn();  // gone: Qt's connection alone from now on
         }
-        // Not answered yet: its answer, should it come, goes to a proxy that is no more.
-        wl_callback_destroy(callback);
+        // Unanswered in time, the ticks go on, as they would on Qt's connection.
+        if (!own_ || Waiting(qt_.display)) Ask(qt_);
         // Qt's event thread hands what it read to the loop, whose events then deliver the
         // input: a queued call, then the window-system events it made.
         DoEvents();
@@ -98,6 +89,91 @@ class Compositor final : public HeldInput {
     }
 
   private:
+    // A queue of ours on a connection, with the display's proxy that sends on it.
+    struct Queue {
+        explicit Queue(wl_display* on)
+            : display(on),
+              queue(wl_display_create_queue(on)),
+              wrapper(static_cast<wl_display*>(wl_proxy_create_wrapper(on))) {
+            wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+        }
+        ~Queue() {
+            wl_proxy_wrapper_destroy(wrapper);
+            wl_event_queue_destroy(queue);
+        }
+        Queue(const Queue&) = delete;
+        Queue& operator=(const Queue&) = delete;
+
+        wl_display* display;
+        wl_event_queue* queue;
+        wl_display* wrapper;
+    };
+
+    // A connection of our own, to the compositor Qt's connection is to; none where that is
+    // not certain (Qt was handed a socket rather than its name).
+    static std::unique_ptr<Queue> OwnConnectionTo(wl_display* qt) {
+        wl_display* own = wl_display_connect(nullptr);
+        if (!own) return nullptr;
+        if (PeerName(wl_display_get_fd(own)) != PeerName(wl_display_get_fd(qt)) ||
+            PeerName(wl_display_get_fd(qt)).empty()) {
+            wl_display_disconnect(own);
+            return nullptr;
+        }
+        return std::make_unique<Queue>(own);
+    }
+
+    // The path of the socket a connection was made to; empty for an unnamed one.
+    static std::string PeerName(int fd) {
+        sockaddr_un address{};
+        socklen_t length = sizeof address;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            length <= offsetof(sockaddr_un, sun_path) || address.sun_path[0] == '\0') {
+            return {};
+        }
+        return std::string(address.sun_path,
+                           strnlen(address.sun_path, length - offsetof(sockaddr_un, sun_path)));
+    }
+
+    void LetGoOfOwn() {
+        if (!own_) return;
+        wl_display* display = own_->display;
+        own_.reset();
+        wl_display_disconnect(display);
+    }
+
+    // Whether anything waits unread in the connection's socket.
+    static bool Waiting(wl_display* display) {
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        return poll(&fd, 1, 0) > 0;
+    }
+
+    // A round trip on `on`: whether its answer came within kLongestWait.
+    static bool Ask(const Queue& on) {
+        bool answered = false;
+        wl_callback* callback = wl_display_sync(on.wrapper);
+        wl_callback_add_listener(callback, &kListener, &answered);
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+        while (!answered) {
+            if (wl_display_prepare_read_queue(on.display, on.queue) != 0) {
+                wl_display_dispatch_queue_pending(on.display, on.queue);
+                continue;
+            }
+            wl_display_flush(on.display);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd fd{wl_display_get_fd(on.display), POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+                wl_display_cancel_read(on.display);
+                break;  // no answer in time: the ticks go on
+            }
+            if (wl_display_read_events(on.display) != 0) break;  // the connection is gone
+            wl_display_dispatch_queue_pending(on.display, on.queue);
+        }
+        // Not answered yet: its answer, should it come, goes to a proxy that is no more.
+        wl_callback_destroy(callback);
+        return answered;
+    }
+
     static void Done(void* answered, wl_callback*, std::uint32_t) {
         *static_cast<bool*>(answered) = true;
     }
@@ -145,9 +221,8 @@ class Compositor final : public HeldInput {
     bool monotonic_ = false;  // the presentation clock, which the program can read
 #endif
 
-    wl_display* display_;
-    wl_event_queue* queue_;
-    wl_display* wrapper_ = nullptr;
+    Queue qt_;
+    std::unique_ptr<Queue> own_;
 };
 
 }  // namespace
