@@ -3,6 +3,8 @@
 """A real-input soak: a random game against the real program on a private X server, with
 presses and double clicks of every button everywhere, Reset and Help by mouse and keyboard,
 the About window opened and closed, and stalls (SIGSTOP) with presses made inside them.
+With --wayland, natively on a private headless sway instead, pressed by its virtual
+pointer; that pointer has no keyboard beside it, so the keys are left out there.
 An independent model, computed from the moments the presses were made and the timers'
 phase, says what each face must show; the faces are read over AT-SPI at checkpoints and
 compared. The clicks are counted on a private sound server's null sink.
@@ -14,7 +16,7 @@ machine took so long over that a tick fell due between its start and the X serve
 it is counted (slow_actions); a checkpoint after one that disagrees with the model is void,
 not a mismatch: the model cannot say which came first.
 
-Usage: soak.py PROGRAM [--minutes N] [--seed S]"""
+Usage: soak.py PROGRAM [--minutes N] [--seed S] [--wayland]"""
 import argparse
 import os
 import random
@@ -23,8 +25,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from compositor import Clock, Pointer, Sway  # noqa: E402
 from desktop import Desktop, Sink  # noqa: E402
-from window import LEFT as LEFT_BUTTON, RIGHT as RIGHT_BUTTON, point  # noqa: E402
+from window import LEFT as LEFT_BUTTON, RIGHT as RIGHT_BUTTON, SwayWindow, point  # noqa: E402
 
 # The places in the clock window where a press is a move (clock_window.tsv).
 REGIONS = ["LeftTime1", "righttime1", "Message", "corner under the left face",
@@ -60,6 +63,63 @@ class Model:
             elif what == "reset":
                 running, counts = 0, [0, 0]
         return tuple(counts)
+
+
+class SwayPlace:
+    """A window on the soak's sway, as the soak uses an X window: pressed at a point of
+    it, its place on the screen, closed. Set at `x`, `y` of the screen: sway raises the
+    window pressed last, so the clock and the About window are kept apart, and a press
+    lands where the model reckons it does."""
+
+    def __init__(self, window, x, y):
+        self.window = window
+        window.sway.msg(f'[title="^{window.title}$"]', "move", "position", str(x), str(y))
+        time.sleep(0.2)
+
+    def origin(self):
+        return self.window.origin()
+
+    def geometry(self):
+        rect = self.window.sway.window(title=self.window.title)["window_rect"]
+        return self.origin() + (rect["width"], rect["height"])
+
+    def click_at(self, x, y, button):
+        ox, oy = self.origin()
+        self.window.pointer.click(ox + x, oy + y, button)
+
+    def close(self):
+        self.window.close()
+
+
+class SwayDesktop:
+    """The soak's desktop on a private headless sway, the program native there."""
+
+    keys = False  # a virtual pointer only
+
+    def __init__(self):
+        self.sway = Sway()
+        self.pointer = Pointer(self.sway)
+        self.clock = None
+
+    def start(self, program, extra_env):
+        self.clock = Clock(program, self.sway, self.pointer, extra_env)
+        self.program, self.faces = self.clock.program, self.clock.faces
+        self.window = SwayPlace(self.clock.window, 0, 0)
+
+    def tick_phase(self, side):
+        return self.clock.tick_phase(side)
+
+    def find_window(self, title, timeout=30):
+        return SwayPlace(SwayWindow(self.sway, self.pointer, title, timeout), 820, 300)
+
+    def close_window(self):
+        self.window.close()
+
+    def close(self):
+        if self.clock:
+            self.clock.close()
+        self.pointer.close()
+        self.sway.close()
 
 
 class Soak:
@@ -186,7 +246,7 @@ class Soak:
             if self.about:
                 self.close_about()
         elif choice < 0.80:
-            if not self.about:
+            if not self.about and getattr(self.desktop, "keys", True):
                 self.key(rnd.choice(["Tab", "space", "Return"]))
         else:
             self.stall()
@@ -286,9 +346,10 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--minutes", type=float, default=5)
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--wayland", action="store_true")
     args = parser.parse_args()
     sink = Sink(args.program)
-    desktop = Desktop()
+    desktop = SwayDesktop() if args.wayland else Desktop()
     try:
         # A sanitizer build reports what third-party libraries keep to the end, as in the
         # tests: the same suppressions, unless the caller chose others.
