@@ -77,11 +77,14 @@ class Compositor final : public HeldInput {
 
     void TakeIn() override {
         ReadClock();
-        if (own_ && !Ask(*own_) && wl_display_get_error(own_->display) != 0) {
+        // Both questions within the one wait: a compositor that does not answer holds the
+        // ticks back no longer than it did when there was one.
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+        if (own_ && !Ask(*own_, deadline) && wl_display_get_error(own_->display) != 0) {
             LetGoOfOwn();  // gone: Qt's connection alone from now on
         }
         // Unanswered in time, the ticks go on, as they would on Qt's connection.
-        if (!own_ || Waiting(qt_.display)) Ask(qt_);
+        if (!own_ || Waiting(qt_.display)) Ask(qt_, deadline);
         // Qt's event thread hands what it read to the loop, whose events then deliver the
         // input: a queued call, then the window-system events it made.
         DoEvents();
@@ -147,12 +150,11 @@ class Compositor final : public HeldInput {
         return poll(&fd, 1, 0) > 0;
     }
 
-    // A round trip on `on`: whether its answer came within kLongestWait.
-    static bool Ask(const Queue& on) {
+    // A round trip on `on`: whether its answer came by `deadline`.
+    static bool Ask(const Queue& on, std::chrono::steady_clock::time_point deadline) {
         bool answered = false;
         wl_callback* callback = wl_display_sync(on.wrapper);
         wl_callback_add_listener(callback, &kListener, &answered);
-        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
         while (!answered) {
             if (wl_display_prepare_read_queue(on.display, on.queue) != 0) {
                 wl_display_dispatch_queue_pending(on.display, on.queue);
