@@ -352,10 +352,11 @@ def main():
     desktop = SwayDesktop() if args.wayland else Desktop()
     try:
         # A sanitizer build reports what third-party libraries keep to the end, as in the
-        # tests: the same suppressions, unless the caller chose others.
+        # tests: the same suppressions, unless the caller chose others. On Wayland, as in
+        # the tests there, a full unwind: Mesa's allocations are named only through it.
         lsan = os.environ.get("LSAN_OPTIONS") or (
             "suppressions=" + os.path.join(HERE, "..", "tests", "sanitizers", "lsan.supp") +
-            ":print_suppressions=0")
+            ":print_suppressions=0" + (":fast_unwind_on_malloc=0" if args.wayland else ""))
         desktop.start(args.program, extra_env=dict(sink.env, LSAN_OPTIONS=lsan))
         soak = Soak(desktop, sink, args.seed)
         soak.run(args.minutes)
