@@ -46,12 +46,12 @@ constexpr auto kLongestWait = 100ms;
 //
 // Before each tick the question goes first on a connection of the program's own to the same
 // compositor, which only this thread reads. Asked on Qt's connection every time, each answer
-// woke Qt's two event threads and then the loop: under sway a running clock woke about 20
+// woke Qt's two event threads and then the loop: under sway a running clock woke 15 to 20
 // times a second, where a Qt window repainting a face each second wakes 9. The answer on
-// our own connection tells as much: the compositor writes to its clients in the order they
-// connected, Qt's first, so once this answer is in, whatever it sent Qt before is in Qt's
-// socket. Only where something waits there is the question asked on Qt's connection too,
-// to have it read.
+// our own connection tells as much: libwayland's server writes out to a compositor's
+// clients in the order they connected, Qt's first, so once this answer is in, whatever the
+// compositor sent Qt before it is in Qt's socket. Only where something waits there is the
+// question asked on Qt's connection too, to have it read.
 //
 // Its input is stamped on the compositor's clock. Where the compositor names the monotonic
 // clock as its presentation clock (wlroots and mutter do, and stamp their input on it),
