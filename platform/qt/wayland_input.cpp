@@ -61,7 +61,7 @@ constexpr auto kLongestWait = 100ms;
 // say otherwise, the readings are not used (see StampDating).
 class Compositor final : public HeldInput {
   public:
-    explicit Compositor(wl_display* display) : qt_(display), own_(OwnConnectionTo(display)) {
+    explicit Compositor(wl_display* display) : qt_(display, false), own_(OwnConnectionTo(display)) {
 #if TEMPOLINO_WAYLAND_CLOCK
         wl_registry* registry = wl_display_get_registry(qt_.wrapper);
         wl_registry_add_listener(registry, &kRegistryListener, this);
@@ -73,15 +73,13 @@ class Compositor final : public HeldInput {
 #endif
     }
 
-    ~Compositor() override { LetGoOfOwn(); }
-
     void TakeIn() override {
         ReadClock();
         // Both questions within the one wait: a compositor that does not answer holds the
         // ticks back no longer than it did when there was one.
         const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
         if (own_ && !Ask(*own_, deadline) && wl_display_get_error(own_->display) != 0) {
-            LetGoOfOwn();  // gone: Qt's connection alone from now on
+            own_.reset();  // gone: Qt's connection alone from now on
         }
         // Unanswered in time, the ticks go on, as they would on Qt's connection.
         if (!own_ || Waiting(qt_.display)) Ask(qt_, deadline);
@@ -92,17 +90,20 @@ class Compositor final : public HeldInput {
     }
 
   private:
-    // A queue of ours on a connection, with the display's proxy that sends on it.
+    // A queue of ours on a connection, with the display's proxy that sends on it; the
+    // connection itself too, where it is ours rather than Qt's.
     struct Queue {
-        explicit Queue(wl_display* on)
+        Queue(wl_display* on, bool ours)
             : display(on),
               queue(wl_display_create_queue(on)),
-              wrapper(static_cast<wl_display*>(wl_proxy_create_wrapper(on))) {
+              wrapper(static_cast<wl_display*>(wl_proxy_create_wrapper(on))),
+              ours(ours) {
             wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
         }
         ~Queue() {
             wl_proxy_wrapper_destroy(wrapper);
             wl_event_queue_destroy(queue);
+            if (ours) wl_display_disconnect(display);
         }
         Queue(const Queue&) = delete;
         Queue& operator=(const Queue&) = delete;
@@ -110,6 +111,7 @@ class Compositor final : public HeldInput {
         wl_display* display;
         wl_event_queue* queue;
         wl_display* wrapper;
+        bool ours;
     };
 
     // A connection of our own, to the compositor Qt's connection is to; none where that is
@@ -117,12 +119,12 @@ class Compositor final : public HeldInput {
     static std::unique_ptr<Queue> OwnConnectionTo(wl_display* qt) {
         wl_display* own = wl_display_connect(nullptr);
         if (!own) return nullptr;
-        if (PeerName(wl_display_get_fd(own)) != PeerName(wl_display_get_fd(qt)) ||
-            PeerName(wl_display_get_fd(qt)).empty()) {
+        const std::string name = PeerName(wl_display_get_fd(qt));
+        if (name.empty() || PeerName(wl_display_get_fd(own)) != name) {
             wl_display_disconnect(own);
             return nullptr;
         }
-        return std::make_unique<Queue>(own);
+        return std::make_unique<Queue>(own, true);
     }
 
     // The path of the socket a connection was made to; empty for an unnamed one.
@@ -135,13 +137,6 @@ class Compositor final : public HeldInput {
         }
         return std::string(address.sun_path,
                            strnlen(address.sun_path, length - offsetof(sockaddr_un, sun_path)));
-    }
-
-    void LetGoOfOwn() {
-        if (!own_) return;
-        wl_display* display = own_->display;
-        own_.reset();
-        wl_display_disconnect(display);
     }
 
     // Whether anything waits unread in the connection's socket.
@@ -203,8 +198,8 @@ class Compositor final : public HeldInput {
     }
 
 #if TEMPOLINO_WAYLAND_CLOCK
-    static void Global(void* data, wl_registry* registry, std::uint32_t name,
-                       const char* interface, std::uint32_t) {
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t) {
         auto* self = static_cast<Compositor*>(data);
         if (!self->presentation_ && std::strcmp(interface, wp_presentation_interface.name) == 0) {
             self->presentation_ = static_cast<wp_presentation*>(
