@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         // one after it, up to now.
         const long long due =
             firstDue ? std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *firstDue)
-                               .count() + 1
+                               .count() +
+                           1
                      : 0;
         const long long delivered = static_cast<long long>(lateness.size());
         std::vector<double> sorted = lateness;

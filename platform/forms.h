@@ -115,8 +115,7 @@ class Label {
 // and Enter while it has the focus; right and middle presses on it are nothing at all.
 class CommandButton {
   public:
-    CommandButton(Form& form, std::string_view name, Box box, Font font,
-                  std::string_view caption);
+    CommandButton(Form& form, std::string_view name, Box box, Font font, std::string_view caption);
     ~CommandButton();
     CommandButton(const CommandButton&) = delete;
     CommandButton& operator=(const CommandButton&) = delete;
@@ -186,9 +185,9 @@ class KeepAwake {
 
 // The program's name and version, as the desktop shows them.
 struct Identity {
-    const char* name;     // the program's name, as its binary is called
+    const char* name;  // the program's name, as its binary is called
     const char* version;
-    const char* id;       // its id on the desktop: desktop entry, icon, Wayland app id
+    const char* id;  // its id on the desktop: desktop entry, icon, Wayland app id
 };
 
 // The toolkit's application: one per program, made before any form.

@@ -44,8 +44,8 @@ void Timeline::RemoveTimer(TimerId id) {
 }
 
 Timeline::Timer* Timeline::Find(TimerId id) {
-    const auto it = std::find_if(timers_.begin(), timers_.end(),
-                                 [id](const Timer& t) { return t.id == id; });
+    const auto it =
+        std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
     return it == timers_.end() ? nullptr : &*it;
 }
 

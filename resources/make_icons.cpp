@@ -94,7 +94,9 @@ QByteArray Ico(const QImage& pawn, const std::vector<int>& sizes) {
             for (int y = size - 1; y >= 0; --y) {  // bottom row first
                 for (int x = 0; x < size; ++x) {
                     const QRgb p = image.pixel(x, y);
-                    data.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)))
+                    data.append(char(qBlue(p)))
+                        .append(char(qGreen(p)))
+                        .append(char(qRed(p)))
                         .append(char(qAlpha(p)));
                 }
             }

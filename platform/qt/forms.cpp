@@ -263,8 +263,7 @@ void Label::ShrinkToFit() {
     // Measured once the loop runs, as Qt measures every label's text for its first paint:
     // the font database is read after the window is asked for, not before, and the window
     // comes up that much sooner.
-    QMetaObject::invokeMethod(
-        label, [label] { label->Fit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(label, [label] { label->Fit(); }, Qt::QueuedConnection);
 }
 
 void Label::OnMouseDown(MouseDownHandler handler) { impl_->widget->mouseDown = std::move(handler); }

@@ -45,7 +45,7 @@ class IdleInhibitor : public QObject {
     QString application_;
     QString reason_;
     bool wanted_ = false;
-    bool noPortal_ = false;  // the portal did not answer once: the ScreenSaver service only
+    bool noPortal_ = false;   // the portal did not answer once: the ScreenSaver service only
     bool noService_ = false;  // nor did the ScreenSaver service: nothing to ask
     QDBusPendingCallWatcher* pending_ = nullptr;  // an Inhibit call on its way...
     Take take_ = nullptr;                         // ...and what its answer holds

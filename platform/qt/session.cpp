@@ -49,7 +49,7 @@ extern "C" void OnEndingSignal(int) {
 }
 
 bool IsSocket(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -144,7 +144,7 @@ void HandleEndingSignals() {
         std::this_thread::sleep_for(kGraceAfterSignal);
         std::_Exit(0);
     }).detach();
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = &OnEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

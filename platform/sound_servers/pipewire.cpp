@@ -324,7 +324,7 @@ class PipeWireOutput final : public Output {
 
 bool PipeWireSocketThere() {
     const std::string path = SocketPath();
-    struct stat info {};
+    struct stat info{};
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 

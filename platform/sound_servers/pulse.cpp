@@ -51,7 +51,7 @@ TEMPOLINO_LIBRARY_API(PULSE_FUNCTIONS)
 const Api* LoadApi() { return LoadOnce<Api>("libpulse.so.0", &BindAll); }
 
 bool IsSocket(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 

@@ -470,8 +470,7 @@ void SetAwakeRule(Form& form, std::weak_ptr<AwakeRule> rule) {
 
 // --- Label -----------------------------------------------------------------------------
 
-Label::Label(Form& form, std::string_view name, Box box, Font font,
-             std::string_view caption)
+Label::Label(Form& form, std::string_view name, Box box, Font font, std::string_view caption)
     : impl_(std::make_unique<Impl>()) {
     Form::Impl& owner = form.impl();
     impl_->form = &form;

@@ -89,8 +89,11 @@ TEST(ClockState, PressSwitchesByButtonFromEveryState) {
     const std::vector<Row> buttons{{platform::kLeftButton, "left"},
                                    {platform::kRightButton, "right"},
                                    {platform::kMiddleButton, "middle"},
-                                   {0, "none"},  {3, "left+right"}, {8, "x1"},
-                                   {255, "odd"}, {-1, "negative"}};
+                                   {0, "none"},
+                                   {3, "left+right"},
+                                   {8, "x1"},
+                                   {255, "odd"},
+                                   {-1, "negative"}};
     const std::vector<std::int16_t> shifts{0, 1, 2, 4, 7};
     for (Side before : {Side::None, Side::Left, Side::Right}) {
         for (const Row& row : buttons) {

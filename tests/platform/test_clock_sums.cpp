@@ -46,9 +46,9 @@ struct Stall {
     bool timerFirst;  // coming back, the loop sees the late timer before the input
 };
 struct Schedule {
-    std::vector<Made> inputs;  // in the order they were made
+    std::vector<Made> inputs;   // in the order they were made
     std::vector<Stall> stalls;  // apart and in order
-    std::vector<Ms> lateness;  // how late each wake-up comes, in turn (repeating)
+    std::vector<Ms> lateness;   // how late each wake-up comes, in turn (repeating)
     Ms end;
 };
 
@@ -198,7 +198,7 @@ Schedule Random(std::mt19937_64& rng) {
     const int stalls = static_cast<int>(uniform(0, 3));
     for (int i = 0; i < stalls; ++i) {
         const Ms from = uniform(0, s.end);
-        const Ms length = chance(0.03)   ? uniform(60'000, 3'600'000)
+        const Ms length = chance(0.03)  ? uniform(60'000, 3'600'000)
                           : chance(0.3) ? uniform(2'000, 60'000)
                                         : uniform(0, 2'000);
         s.stalls.push_back({from, from + length, chance(0.5)});

@@ -90,13 +90,13 @@ TEST(Timeline, SecondsOfAStallGoToTheSideThatRanAtTheTime) {
             game.RunUntil(stallStart);
             ASSERT_EQ(game.state.LeftCount, 10);
 
-            const auto stall = std::chrono::duration_cast<Duration>(
-                std::chrono::duration<double>(row.seconds));
+            const auto stall =
+                std::chrono::duration_cast<Duration>(std::chrono::duration<double>(row.seconds));
             game.clock.Set(stallStart + stall);
             if (timerFirst) game.timeline.CatchUp();
             for (const Made& made : row.during) {
-                const auto at = stallStart + std::chrono::duration_cast<Duration>(
-                                                 stall * made.atFraction);
+                const auto at =
+                    stallStart + std::chrono::duration_cast<Duration>(stall * made.atFraction);
                 game.Input(at, made.what == Made::Reset       ? game.Reset()
                                : made.what == Made::LeftPress ? game.Press(kLeftPlayerMoved)
                                                               : game.Press(kRightPlayerMoved));

@@ -238,7 +238,7 @@ int main(int argc, char* argv[]) {
             sink = argv[i];
         }
     }
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = [](int) { stop = true; };
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -145,8 +145,9 @@ class KeepScreenAwakeTest : public QObject, testing_ui::ClockWindow {
     }
     // What asking to keep the screen on, and letting it go, look like in this row.
     static QString Held(bool portal, int n) {
-        return portal ? QStringLiteral("Portal.Inhibit '' flags 8 'A clock is running' -> "
-                                       "/org/freedesktop/portal/desktop/request/t%1")
+        return portal ? QStringLiteral(
+                            "Portal.Inhibit '' flags 8 'A clock is running' -> "
+                            "/org/freedesktop/portal/desktop/request/t%1")
                             .arg(n)
                       : QStringLiteral("ScreenSaver.Inhibit Tempolino / A clock is running -> %1")
                             .arg(n);

@@ -13,8 +13,8 @@
 
 TEST(OpeningMessage, EachQuarterOfTheDrawPicksOneMessage) {
     const std::vector<std::pair<float, int>> rows{
-        {0.0f, 1}, {0.2499f, 1}, {0.25f, 2}, {0.5f, 3}, {0.75f, 4},
-        {std::nextafter(1.0f, 0.0f), 4},  // the largest float below 1
+        {0.0f, 1}, {0.2499f, 1}, {0.25f, 2},
+        {0.5f, 3}, {0.75f, 4},   {std::nextafter(1.0f, 0.0f), 4},  // the largest float below 1
     };
     for (const auto& [u, number] : rows) EXPECT_EQ(tempolino::MessageNumber(u), number) << u;
 }

@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     Search search;
     const std::string title = argv[1];
     search.title.resize(title.size());
-    search.title.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, title.data(), static_cast<int>(title.size()), search.title.data(),
-        static_cast<int>(search.title.size()))));
+    search.title.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, title.data(), static_cast<int>(title.size()),
+                            search.title.data(), static_cast<int>(search.title.size()))));
     EnumWindows(&Match, reinterpret_cast<LPARAM>(&search));
     if (search.found.empty()) return 1;
     const HWND window = search.found.front();
