@@ -5,16 +5,17 @@
 set -eu
 build=$1 version=$2
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+. "$(dirname "$0")/../support/checks.sh"
+on_exit 'rm -rf "$out"'
+fail() { echo "FAIL: $*" >&2; exit 1; }
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || fail "cpack: $(cat "$out/cpack.log")"
 deb=$(ls "$out"/tempolino_*.deb)
-fail() { echo "$*" >&2; exit 1; }
 
 [ "$(dpkg-deb -f "$deb" Package)" = tempolino ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The Qt whose private API it was built against, exactly.
-qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+qt_abi=$("$(dirname "$0")/../../packaging/qt_abi.sh") || fail "no pin to this Qt to look for"
 for need in libqt6widgets6 fonts-liberation qt6-wayland libqt6dbus6 "$qt_abi"; do
     echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done

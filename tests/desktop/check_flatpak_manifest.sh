@@ -6,6 +6,8 @@
 # Usage: check_flatpak_manifest.sh SOURCE_DIR
 set -eu
 source_dir=$1
+. "$source_dir/tests/support/checks.sh"
+on_exit :
 fail() { echo "FAIL: $*"; exit 1; }
 manifest=$(flatpak-builder --show-manifest "$source_dir/packaging/flatpak/org.tempolino.tempolino.yml")
 field() { echo "$manifest" | sed -n "s/^ *\"$1\" : \"\\{0,1\\}\\([^\",]*\\)\"\\{0,1\\},\\{0,1\\}$/\\1/p" | head -n 1; }

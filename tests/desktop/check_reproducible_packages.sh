@@ -7,7 +7,8 @@
 set -eu
 source_dir=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$source_dir/tests/support/checks.sh"
+on_exit 'rm -rf "$work"'
 first=a/tempolino
 second="somewhere/much/further/down/the tree/tempolino"
 commit=$(git -C "$source_dir" rev-parse HEAD)

@@ -21,3 +21,9 @@ check_start() {  # what, got, wanted beginning
         ;;
     esac
 }
+# on_exit COMMAND: runs COMMAND when the script ends; where a command stopped it under set -e,
+# says so first, so that no check ends in failure without a word.
+on_exit() {
+    trap "status=\$?; $1; [ \$status -eq 0 ] || [ \$failures -gt 0 ] ||
+        echo \"FAIL: \$(basename \"\$0\") stopped with status \$status at a command that failed\" >&2" EXIT
+}

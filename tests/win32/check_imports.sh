@@ -7,9 +7,14 @@ set -eu
 objdump=$1
 exe=$2
 list=$3
+. "$(dirname "$0")/../support/checks.sh"
+on_exit :
 imports=$("$objdump" -p "$exe" | awk '
     /DLL Name:/ { dll = toupper($3); next }
-    dll && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 { print dll, $3 }' | sort -u)
+    # objdump up to 2.43: "vma hint name"; 2.44 (Debian 13): "vma <none> hint name".
+    dll && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 { print dll, $3 }
+    dll && $1 ~ /^[0-9a-f]+$/ && $2 == "<none>" && $3 ~ /^[0-9a-f]+$/ && NF == 4 { print dll, $4 }' |
+    sort -u)
 [ -n "$imports" ] || { echo "FAIL: no imports read from $exe"; exit 1; }
 unknown=$(echo "$imports" | grep -vxF -f "$list" || true)
 echo "$(echo "$imports" | wc -l) imports from $(echo "$imports" | cut -d' ' -f1 | sort -u | tr '\n' ' ')"
