@@ -25,6 +25,8 @@ pcm.!default {
 ASOUND
     wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
     wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1
+    # Wine 10 tries its Wayland driver first; the tests' displays are X servers.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
     for face in "Times New Roman|Liberation Serif" "MS Sans Serif|Liberation Sans"; do
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%|*}" \
             /d "${face#*|}" /f >/dev/null 2>&1
