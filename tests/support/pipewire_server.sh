@@ -24,26 +24,30 @@ export XDG_STATE_HOME="$runtime/home/.local/state" DBUS_SESSION_BUS_ADDRESS="uni
 export TEMPOLINO_BUS_DIR="$runtime/bus"
 unset DISPLAY WAYLAND_DISPLAY PULSE_COOKIE PULSE_RUNTIME_PATH
 
-ours() {  # process $1 runs with our runtime directory
-    { tr "\0" "\n" <"/proc/$1/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime"
+# The servers it started are in $runtime/pids, "pid name" a line: only those are ever ended,
+# and each only while that pid still runs that program.
+running() {  # pid, name
+    [ "$(tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | head -n 1)" = "$2" ]
 }
 stop() {
-    for name in pipewire-pulse wireplumber pipewire; do
-        for pid in $(pgrep -x "$name"); do
-            ours "$pid" && kill "$pid"
+    if [ -f "$runtime/pids" ]; then
+        while read -r pid name; do
+            running "$pid" "$name" && kill "$pid"
+        done <"$runtime/pids"
+        for _ in $(seq 1 100); do
+            left=
+            while read -r pid name; do
+                running "$pid" "$name" && left=yes
+            done <"$runtime/pids"
+            [ -z "$left" ] && break
+            sleep 0.05
         done
-    done
-    for _ in $(seq 1 100); do
-        left=
-        for name in pipewire-pulse wireplumber pipewire; do
-            for pid in $(pgrep -x "$name"); do
-                ours "$pid" && left=yes
-            done
-        done
-        [ -z "$left" ] && break
-        sleep 0.05
-    done
+        rm -f "$runtime/pids"
+    fi
     "$here/session_bus.sh" stop
+}
+started() {  # name: the server just started in the background
+    echo "$! $1" >>"$runtime/pids"
 }
 
 case "${1:-}" in
@@ -53,9 +57,12 @@ start)
     rm -rf "$XDG_STATE_HOME"  # nothing remembered from an earlier run: no default, no volume
     "$here/session_bus.sh" start || exit 1
     pipewire >"$runtime/pipewire.log" 2>&1 &
+    started pipewire
     wait_for 30 test -S "$runtime/pipewire-0"
     wireplumber >"$runtime/wireplumber.log" 2>&1 &
+    started wireplumber
     pipewire-pulse >"$runtime/pipewire-pulse.log" 2>&1 &
+    started pipewire-pulse
     wait_for 30 sink_made
     # The session manager makes the new sink the default once it has seen it.
     wait_for 30 sink_is_default && exit 0

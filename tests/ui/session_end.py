@@ -8,6 +8,7 @@ Then a session bus that never answers: the window appears all the same and SIGTE
 program. And a desktop with no session bus at all: the program starts no bus of its own.
 
 Usage: session_end.py PROGRAM"""
+import ctypes
 import os
 import signal
 import socket
@@ -136,12 +137,23 @@ def silent_bus(program):
         desktop.close()
 
 
-def dbus_processes():
-    found = set()
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
+def become_subreaper():
+    """Makes this test the parent of every orphan below it, so that a bus the program
+    launched stays in the test's own tree however it detaches (dbus-launch forks twice)."""
+    pr_set_child_subreaper = 36
+    if ctypes.CDLL(None, use_errno=True).prctl(pr_set_child_subreaper, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def own_bus_processes():
+    """The dbus-launch and dbus-daemon processes below this test: it looks at no other."""
+    found, waiting = set(), [str(os.getpid())]
+    while waiting:
+        pid = waiting.pop()
         try:
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/children") as f:
+                    waiting.extend(f.read().split())
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 argv = f.read().split(b"\0")
         except OSError:
@@ -154,14 +166,15 @@ def dbus_processes():
 def no_bus(program):
     desktop = Desktop()
     try:
-        before = dbus_processes()
+        become_subreaper()
+        before = own_bus_processes()
         env = {"DBUS_SESSION_BUS_ADDRESS": None}
         desktop.start(program, extra_env=env, faces=False)
         desktop.press("righttime1", RIGHT)
         time.sleep(1.5)
         desktop.close_window()
         status = desktop.program.exit_status(5)
-        new = dbus_processes() - before
+        new = own_bus_processes() - before
         ok = status == 0 and not new and not desktop.program.said()
         print(f"no session bus: status {status}, new bus processes {sorted(new)}: "
               f"{'ok' if ok else 'FAIL'}")
