@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages Tempolino needs, skipping apt when all are there.
+# Installs the Debian packages (12 or 13) Tempolino needs, skipping apt when all are there.
 # Usage: install-deps.sh run|test|bench|windows   (test adds what the test suite runs
 # against, the Windows cross build and Wine among it; bench what the benchmarks run against;
 # windows only the cross build)
@@ -14,7 +14,7 @@ test | bench)
     packages="$packages libgtest-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse
               wireplumber dbus-daemon
               desktop-file-utils appstream appstream-compose lintian flatpak-builder
-              binutils-mingw-w64-x86-64 dpkg-dev file clang-format
+              binutils-mingw-w64-x86-64 dpkg-dev file clang-format-19 librsvg2-common
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
               mutter xwayland kwin-wayland
               g++-mingw-w64-x86-64 wine wine64 nsis wixl"
