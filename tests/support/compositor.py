@@ -343,7 +343,10 @@ class KWin:
             mark = f"tempolino-{self.scripts}"
             path = os.path.join(self.dir, mark + ".js")
             with open(path, "w") as script:
-                script.write("for (const c of workspace.clientList()) {\n"
+                # KWin 6 lists windows with windowList(), 5.27 with clientList().
+                script.write("const all = workspace.windowList ? workspace.windowList()"
+                             " : workspace.clientList();\n"
+                             "for (const c of all) {\n"
                              f"  if (c.caption == {json.dumps(caption)}) print("
                              f"'{mark} ' + c.bufferGeometry.x + ' ' + c.bufferGeometry.y);\n"
                              "}\n")
@@ -353,9 +356,11 @@ class KWin:
                  "/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + path,
                  "string:" + mark], env=env, capture_output=True, text=True).stdout.split()
             if number:
+                # Starts what was loaded; the script's own object is /N on KWin 5.27 and
+                # /Scripting/ScriptN on KWin 6, this call the same on both.
                 subprocess.run(["dbus-send", "--session", "--print-reply",
-                                "--dest=org.kde.KWin", f"/{number[-1]}",
-                                "org.kde.kwin.Script.run"], env=env, capture_output=True)
+                                "--dest=org.kde.KWin", "/Scripting",
+                                "org.kde.kwin.Scripting.start"], env=env, capture_output=True)
                 deadline = time.monotonic() + 2
                 while time.monotonic() < deadline:
                     self.log.seek(0)

@@ -431,18 +431,23 @@ def _title(d, w):
 
 
 def find_x_window(d, title, timeout=30):
-    """The mapped window titled `title` on the display `d`, or None after `timeout` s."""
+    """The mapped window titled `title` on the display `d`, or None after `timeout` s.
+    The innermost such window: mutter 48 draws title bars in a client of its own whose frame
+    window carries the title too, and holds the program's window inside it."""
     end = time.monotonic() + timeout
     while True:
-        stack = [d.screen().root]
+        found, stack = None, [(d.screen().root, 0)]
         while stack:
-            w = stack.pop()
+            w, depth = stack.pop()
             try:
-                if _title(d, w) == title and w.get_attributes().map_state == X.IsViewable:
-                    return w
-                stack.extend(w.query_tree().children)
+                if (_title(d, w) == title and w.get_attributes().map_state == X.IsViewable
+                        and (found is None or depth > found[1])):
+                    found = (w, depth)
+                stack.extend((child, depth + 1) for child in w.query_tree().children)
             except Exception:
                 pass
+        if found is not None:
+            return found[0]
         if time.monotonic() > end:
             return None
         time.sleep(0.05)

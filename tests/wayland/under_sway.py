@@ -8,6 +8,7 @@ faces are read over AT-SPI.
 
 Usage: under_sway.py PROGRAM [SCREENSHOT_DIRECTORY]"""
 import os
+import re
 import struct
 import sys
 import tempfile
@@ -110,7 +111,8 @@ def about_outlives_the_clock(program, sink):
         about = SwayWindow(sway, pointer, "About and Help")
         clock.window.close()
         time.sleep(0.5)
-        trace = clock.program.said()
+        # libwayland 1.23 names an object interface#id where 1.21 wrote interface@id.
+        trace = re.sub(r"(\w)#(\d+)", r"\1@\2", clock.program.said())
         made = [line.split("new id ")[1].split(",")[0] for line in trace.splitlines()
                 if ".create_inhibitor(" in line]
         gone = [line.split("-> ")[1].split(".")[0] for line in trace.splitlines()
