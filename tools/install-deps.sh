@@ -16,7 +16,7 @@ test | bench)
               desktop-file-utils appstream appstream-compose lintian flatpak-builder
               binutils-mingw-w64-x86-64 dpkg-dev file clang-format-19 librsvg2-common
               xvfb x11-utils python3-xlib python3-pyatspi at-spi2-core dbus-x11 sway grim
-              mutter xwayland kwin-wayland
+              mutter xwayland kwin-wayland kwin-style-breeze
               g++-mingw-w64-x86-64 wine wine64 nsis wixl"
     ;;
 esac

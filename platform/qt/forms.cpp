@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTabletEvent>
 #include <QTouchEvent>
+#include <QWindow>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -90,8 +92,29 @@ class FormWindow final : public QWidget {
         StopForm(&form_, awake);
         QWidget::closeEvent(event);
     }
+    // The window is its fixed size whoever draws its frame. Where Qt draws the title bar
+    // itself (a compositor that leaves frames to its clients, as KWin does without a
+    // decoration plugin), the compositor may have sized the window before it knew of that
+    // frame, and Qt then fits the form into what is left, clipping it: the size is asked
+    // for again, frame and all. A compositor that keeps refusing is asked a few times only.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (minimumSize() != maximumSize() || event->size() == minimumSize()) return;
+        if (!windowHandle() || resizesAsked_ >= kMostResizesAsked) return;
+        ++resizesAsked_;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (size() != minimumSize() && windowHandle())
+                    windowHandle()->resize(minimumSize());
+            },
+            Qt::QueuedConnection);
+    }
 
   private:
+    static constexpr int kMostResizesAsked = 3;
+    int resizesAsked_ = 0;
+
     void Down(QMouseEvent* event) {
         if (qt::FromTouchOrPen(event)) {
             event->accept();  // answered as the touch it was

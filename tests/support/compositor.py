@@ -292,9 +292,15 @@ class KWin:
     (its exec then fails with EPERM): a copy without them is run, as a session without
     those privileges runs it."""
 
-    def __init__(self):
+    def __init__(self, decorations=True):
+        """decorations=False: KWin draws no title bars (as without a decoration plugin),
+        and leaves them to its clients, whose toolkits draw their own."""
         self.dir = tempfile.mkdtemp(prefix="tempolino-kwin-")
         os.chmod(self.dir, 0o700)
+        if not decorations:
+            os.makedirs(os.path.join(self.dir, ".config"))
+            with open(os.path.join(self.dir, ".config", "kwinrc"), "w") as config:
+                config.write("[org.kde.kdecoration2]\nNoPlugin=true\n")
         program = os.path.join(self.dir, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", program)
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir,
@@ -333,10 +339,10 @@ class KWin:
             text=True).stdout
         return "true" in reply
 
-    def client_origin(self, caption, timeout=30):
-        """Where the window titled `caption` is, from a KWin script (its print() goes to
-        KWin's log): its buffer's origin, which is its client area's (KWin has no
-        decoration plugin here, and Qt leaves the title bar to the compositor)."""
+    def surface(self, caption, timeout=30):
+        """Where the surface of the window titled `caption` is, from a KWin script (its
+        print() goes to KWin's log): x, y, width, height. With a title bar KWin draws, that
+        is the client area; with one the client draws, the client area lies inside it."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             self.scripts += 1
@@ -348,7 +354,8 @@ class KWin:
                              " : workspace.clientList();\n"
                              "for (const c of all) {\n"
                              f"  if (c.caption == {json.dumps(caption)}) print("
-                             f"'{mark} ' + c.bufferGeometry.x + ' ' + c.bufferGeometry.y);\n"
+                             f"'{mark} ' + c.bufferGeometry.x + ' ' + c.bufferGeometry.y"
+                             " + ' ' + c.bufferGeometry.width + ' ' + c.bufferGeometry.height);\n"
                              "}\n")
             env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address())
             number = subprocess.run(
@@ -366,8 +373,8 @@ class KWin:
                     self.log.seek(0)
                     for line in self.log:
                         if mark + " " in line:
-                            x, y = line.split(mark + " ")[1].split()[:2]
-                            return round(float(x)), round(float(y))
+                            return tuple(round(float(v))
+                                         for v in line.split(mark + " ")[1].split()[:4])
                     time.sleep(0.05)
             time.sleep(0.2)
         raise RuntimeError(f"no window titled {caption} on KWin")
@@ -416,14 +423,25 @@ class FakeInput(WaylandClient):
         self._wait()
 
 
+def client_origin(surface, size):
+    """Where the client area of `size` (as the program's own widgets have it) lies on a
+    surface of x, y, width, height: the surface itself where the compositor draws the frame;
+    where Qt draws its own, inside an even border with the title bar above."""
+    x, y, width, height = surface
+    side = (width - size[0]) // 2
+    return x + side, y + height - size[1] - side
+
+
 class KWinClock(Clock):
     """The program natively on KWin, pressed by fake input, its faces read over AT-SPI."""
 
     def __init__(self, program, kwin, fake_input):  # the window is KWin's, not sway's
         self.input = fake_input
         self._start(program, kwin.env)
-        self.origin = kwin.client_origin("Tempolino")
         self.faces = AtspiFaces(self.program.pid)
+        self.size = self.faces.window_size()
+        self.surface = kwin.surface("Tempolino")
+        self.origin = client_origin(self.surface, self.size)
 
     def press(self, place, button):
         x, y = point(place)

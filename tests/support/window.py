@@ -372,6 +372,15 @@ class AtspiFaces:
                 return labels[:len(FACES)]
         return None
 
+    def window_size(self):
+        """The width and height of the window the faces are in, as its widgets have it."""
+        import pyatspi
+        node = self.labels[0]  # up to the top-level widget, whose parent is the application
+        while node.parent is not None and node.parent.getRoleName() != "application":
+            node = node.parent
+        extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return extents.width, extents.height
+
     def __call__(self):
         """Both faces as counts of seconds, left and right."""
         return tuple(seconds(label.name) for label in self.labels)

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The touch table (tests/behaviour/touch.tsv) with real touch input under KDE Plasma's
-compositor (KWin 5, headless): fingers put down by its fake input, which has no pen, the
-faces read over AT-SPI. Checks which clock runs after each row.
+compositor (KWin, headless): fingers put down by its fake input, which has no pen, the
+faces read over AT-SPI. Checks which clock runs after each row, with the title bar drawn by
+KWin and then by Qt (KWin without its decoration plugin), and that the client area is the
+fixed size either way.
 
 Usage: touch_under_kwin.py PROGRAM"""
 import os
@@ -12,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compositor import FakeInput, KWin, KWinClock  # noqa: E402
-from window import BUTTONS, point  # noqa: E402
+from window import BUTTONS, box, point  # noqa: E402
 
 
 def spot(text):
@@ -41,12 +43,28 @@ def main(program):
     with open(os.path.join(HERE, "..", "behaviour", "touch.tsv")) as table:
         rows = [line.rstrip("\n").split("\t") for line in table
                 if line.strip() and not line.startswith("#")]
-    kwin = KWin()
+    # Title bars drawn by KWin (where it has a decoration plugin), then by Qt itself.
+    failures = 0
+    for decorations in (True, False):
+        failures += play(program, rows, decorations)
+    print("failures:", failures)
+    return 1 if failures else 0
+
+
+def play(program, rows, decorations):
+    kwin = KWin(decorations=decorations)
     fake_input = FakeInput(kwin)
     failures = 0
     try:
         clock = KWinClock(program, kwin, fake_input)
         try:
+            frame = "Qt's" if clock.surface[2:] != clock.size else "KWin's"
+            print(f"KWin {'with' if decorations else 'without'} its decorations: "
+                  f"the title bar is {frame}")
+            ok = clock.size == box("ClockForm")[2:]
+            failures += not ok
+            print(f"{'ok' if ok else 'FAIL'}: the client area, as the widgets have it: "
+                  f"{clock.size}; on a surface of {clock.surface[2:]}")
             for given, when, runs, _clicks, about in rows:
                 actions = ([] if given == "-" else given.split(",")) + when.split(",")
                 if any(a.startswith("pen ") for a in actions) or about == "open":
@@ -66,8 +84,7 @@ def main(program):
     finally:
         fake_input.close()
         kwin.close()
-    print("failures:", failures)
-    return 1 if failures else 0
+    return failures
 
 
 if __name__ == "__main__":
