@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compositor import Mutter  # noqa: E402
 from desktop import Bus  # noqa: E402
 from window import (LEFT, RIGHT, AtspiFaces, Checks, Program, XWindow, open_display,  # noqa: E402
-                    box, point, running_side)
+                    box, point, running_side, wait_until)
 
 check = Checks()
 
@@ -47,6 +47,22 @@ def start(mutter, program, extra_env):
     return Program([program], env, directory, dict(mutter.env, **extra_env))
 
 
+def point_at(mutter, x, target):
+    """The pointer to `target` through mutter's remote desktop, and there as XWayland sees
+    it: mutter 48 may let the first moves of a new session reach nobody, so the move is made
+    again until the X server has the pointer there."""
+    def there():
+        pointer = x.screen().root.query_pointer()
+        return (pointer.root_x, pointer.root_y) == target
+    for _ in range(10):
+        mutter.move_to(*target)
+        try:
+            return wait_until(there, 1, "")
+        except RuntimeError:
+            pass
+    raise RuntimeError(f"the pointer did not reach {target} on XWayland")
+
+
 def on_xwayland(mutter, program):
     clock = start(mutter, program, {})
     try:
@@ -70,8 +86,7 @@ def on_xwayland(mutter, program):
         # The right player moved: the left clock runs; then the left player: the right one.
         for place, button, runs in (("LeftTime1", RIGHT, "left"), ("righttime1", LEFT, "right")):
             px, py = point(place)
-            mutter.move_to(ox + px, oy + py)
-            time.sleep(0.3)
+            point_at(mutter, x, (ox + px, oy + py))
             mutter.press(button)
             time.sleep(1.5)
             check(f"button {button} on {place} through mutter: the clock that runs",
@@ -90,10 +105,13 @@ def natively(mutter, program, what, extra_env):
         platform = platform_of(clock.pid)
         faces = AtspiFaces(clock.pid)
         shown = faces()
+        # mutter draws no title bars for Wayland clients: Qt draws its own around the form.
+        size = faces.window_size()
         clock.signal(15)
-        check(f"{what}: the platform picked, the faces, the exit status on SIGTERM",
-              (platform, shown, clock.exit_status(), clock.said()),
-              ("wayland", (0, 0), 0, ""))
+        check(f"{what}: the platform picked, the faces, the client area inside Qt's own "
+              "title bar, the exit status on SIGTERM",
+              (platform, shown, size, clock.exit_status(), clock.said()),
+              ("wayland", (0, 0), box("ClockForm")[2:], 0, ""))
     finally:
         clock.kill()
 
