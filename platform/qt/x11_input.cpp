@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/x11_input.h"
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/events.h"
@@ -23,6 +25,51 @@ using namespace std::chrono_literals;
 // The server answers within a few milliseconds; one that does not is not waited for, and
 // the ticks go on as if it had no input for us.
 constexpr auto kLongestWait = 100ms;
+// The first reading of the server's clock is waited for longer: the game's first press is
+// dated by it, and a display on another machine takes a round trip of its link to answer.
+constexpr auto kLongestFirstWait = 1000ms;
+
+// Reads the server's clock once on a connection of our own, answered as soon as the answer
+// arrives. On Qt's connection an answer is seen only when Qt's loop gets to it, and at
+// start-up Qt's own round trips hold the loop: Qt 6.8 queries the input devices one by one
+// as the first press comes, 300 ms a query over a link of 150 ms each way, so an answer
+// asked for at start-up was seen 1.9 s on, a reading 0.8 s out, and a first press made a
+// third of a second before a tick was dated after it. The question is a change to a property
+// of Qt's connection's own window (`window`), so that it goes to the server Qt talks to and
+// nowhere else: on another server there is no such window, and no answer.
+void ReadClockOnOwnConnection(xcb_window_t window) {
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestFirstWait;
+    if (!xcb_connection_has_error(own)) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &mask);
+        const Timeline::time_point asked = TheTimeline().Clock().Now();
+        xcb_change_property(own, XCB_PROP_MODE_APPEND, window, XCB_ATOM_STRING, XCB_ATOM_STRING, 8,
+                            0, nullptr);
+        xcb_flush(own);
+        pollfd socket{xcb_get_file_descriptor(own), POLLIN, 0};
+        bool over = false;
+        while (!over) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(own)) {
+                const std::uint8_t kind = event->response_type & 0x7f;
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (kind == XCB_PROPERTY_NOTIFY && notify->window == window) {
+                    TheTimeline().Dating().ReadStampClock(StampDating::kNamedClock, notify->time,
+                                                          asked, TheTimeline().Clock().Now());
+                    over = true;
+                } else if (kind == 0) {
+                    over = true;  // an error: not a window of that server
+                }
+                free(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (over || left <= 0ms || xcb_connection_has_error(own)) break;
+            poll(&socket, 1, static_cast<int>(left.count()));
+        }
+    }
+    xcb_disconnect(own);
+}
 
 // A property change on a window of our own is the way an X client asks the server the
 // time: the server answers with a PropertyNotify stamped with it.
@@ -56,6 +103,7 @@ class ServerClock final : public HeldInput, public QAbstractNativeEventFilter {
         if (kind != XCB_PROPERTY_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window != window_) return false;
+        if (notify->atom != atom_) return true;  // the question asked on our own connection
         // Only the server's own answers tell its time, and only they are counted. Even a
         // slow answer, come after the wait for it ended, tells the server's clock to within
         // half its round trip (a display on another machine answers slowly every time).
@@ -95,6 +143,10 @@ class ServerClock final : public HeldInput, public QAbstractNativeEventFilter {
         DoEvents();
     }
 
+    void ReadOnOwnConnection() const {
+        if (!xcb_connection_has_error(x_)) ReadClockOnOwnConnection(window_);
+    }
+
   private:
     xcb_connection_t* x_;
     xcb_window_t window_ = 0;
@@ -112,7 +164,8 @@ std::unique_ptr<HeldInput> MakeX11Input() {
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return nullptr;
     auto clock = std::make_unique<ServerClock>(x11->connection());
-    clock->TakeIn();  // the server's clock, before the first press
+    clock->TakeIn();
+    clock->ReadOnOwnConnection();  // the server's clock, before the first press
     return clock;
 }
 

@@ -185,9 +185,14 @@ class Stalls:
     def tick_phase(self, side, ticks=4):
         """The moment of a tick of `side`'s timer: of several ticks seen, the one seen
         soonest after it fell due. Each is seen late by a read's delay, which a busy
-        machine makes long; the least late of several is close to the truth."""
+        machine makes long; the least late of several is close to the truth. A tick shown
+        far later than the rest (the game's first, where the toolkit took long to hand the
+        press over: Qt 6.8 over a slow link) says nothing of the phase and is left out:
+        the ticks taken are those within a quarter second of the median phase."""
         seen = [self.wait_for_tick(side)[0] for _ in range(ticks)]
-        return seen[0] + min((t - seen[0] + 0.5) % 1.0 - 0.5 for t in seen)
+        offsets = sorted((t - seen[-1] + 0.5) % 1.0 - 0.5 for t in seen)
+        median = offsets[len(offsets) // 2]
+        return seen[-1] + min(o for o in offsets if abs(o - median) < 0.25)
 
     @staticmethod
     def next_tick(tick, after):

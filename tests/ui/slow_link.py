@@ -12,6 +12,7 @@ tick as seen, is still 100 ms or more before it, and the presses reach the serve
 not over the link.
 
 Usage: slow_link.py PROGRAM"""
+import math
 import os
 import sys
 import time
@@ -20,6 +21,29 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from slow_link import SlowLink  # noqa: E402
 from window import RIGHT  # noqa: E402
+
+
+def first_seconds(desktop, pressed_at, tick):
+    """The game's first press, made as soon as the window shows, is dated by the server's
+    clock as the program read it at start-up: every second from the press on is counted.
+    The left face is read midway between two ticks and held against the ticks due from the
+    press to then, each shown 50 to 300 ms after it fell due (the wait for the server's
+    answer, and the read). Where that span leaves the count open, the row says so."""
+    read_at = desktop.next_tick(tick, 0.5) - 0.5
+    time.sleep(max(0.0, read_at - time.monotonic()))
+    got = desktop.faces()[0]
+
+    def due(lateness):  # the ticks due after the press, up to the read
+        first = tick - lateness
+        return math.floor(read_at - first) - math.floor(pressed_at - first)
+    fewest, most = due(0.30), due(0.05)
+    if fewest != most:
+        print(f"the game's first seconds: {got}, due {fewest} or {most}: not to be told")
+        return True
+    ok = got == most
+    print(f"the game's first seconds: the left face {got}, the ticks due since the press "
+          f"{most}: {'ok' if ok else 'FAIL'}", flush=True)
+    return ok
 
 
 def main(program):
@@ -33,8 +57,10 @@ def main(program):
             # socket as file descriptors, is not to be had from a display on another machine,
             # nor through this proxy.
             desktop.start(program, extra_env={"DISPLAY": link.display, "QT_XCB_NO_MITSHM": "1"})
+            pressed_at = time.monotonic()
             desktop.press("righttime1", RIGHT)  # the left clock runs
             tick = desktop.tick_phase(0)
+            failures += not first_seconds(desktop, pressed_at, tick)
             running = 0
             for trial in range(6):
                 before, ran = desktop.stall_trial(
