@@ -20,10 +20,19 @@ import time
 SOCKETS = "/tmp/.X11-unix"
 
 
-def _free_display():
+def _claim_display():
+    """A display number of the proxy's own, claimed as X servers claim theirs: by making its
+    lock file, which fails where another server or proxy (another test run's) has it."""
     for number in range(300, 400):
-        if not os.path.exists(f"{SOCKETS}/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return number
+        if os.path.exists(f"{SOCKETS}/X{number}"):
+            continue
+        try:
+            lock = os.open(f"/tmp/.X{number}-lock", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            continue
+        os.write(lock, f"{os.getpid():10d}\n".encode())
+        os.close(lock)
+        return number
     raise RuntimeError("no free display number from 300 to 399")
 
 
@@ -51,7 +60,7 @@ class _Proxy:
         """A proxy for the X server of `display` (":N"), `delay` seconds each way."""
         self.target = f"{SOCKETS}/X{display.lstrip(':').split('.')[0]}"
         self.delay = delay
-        self.number = _free_display()
+        self.number = _claim_display()
         self.display = f":{self.number}"
         self.path = f"{SOCKETS}/X{self.number}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -74,10 +83,11 @@ class _Proxy:
     def close(self):
         self.closed = True
         self.listener.close()
-        try:
-            os.unlink(self.path)
-        except OSError:
-            pass
+        for path in (self.path, f"/tmp/.X{self.number}-lock"):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
 
 
 class _Pipe:
