@@ -172,13 +172,19 @@ class Stalls:
     def wait_for_tick(self, side, timeout=5):
         """Waits for the face of `side` (0 left, 1 right) to change; returns the monotonic
         time at which the change was first seen (at most a read's delay after the tick fell
-        due) and the new count."""
+        due) and the new count. `tick_window` is then how long before that the tick may
+        have fallen: back to the start of the last read that still saw the old count."""
         before = self.faces()[side]
         end = time.monotonic() + timeout
+        read_started = time.monotonic()
         while time.monotonic() < end:
+            started = time.monotonic()
             now = self.faces()[side]
             if now != before:
-                return time.monotonic(), now
+                seen = time.monotonic()
+                self.tick_window = seen - read_started
+                return seen, now
+            read_started = started
             time.sleep(0.002)
         raise RuntimeError(f"no tick within {timeout} s")
 
@@ -188,11 +194,17 @@ class Stalls:
         machine makes long; the least late of several is close to the truth. A tick shown
         far later than the rest (the game's first, where the toolkit took long to hand the
         press over: Qt 6.8 over a slow link) says nothing of the phase and is left out:
-        the ticks taken are those within a quarter second of the median phase."""
-        seen = [self.wait_for_tick(side)[0] for _ in range(ticks)]
-        offsets = sorted((t - seen[-1] + 0.5) % 1.0 - 0.5 for t in seen)
-        median = offsets[len(offsets) // 2]
-        return seen[-1] + min(o for o in offsets if abs(o - median) < 0.25)
+        the ticks taken are those within a quarter second of the median phase. The tick
+        fell at most `phase_error` seconds before the moment returned."""
+        seen = []
+        for _ in range(ticks):
+            at = self.wait_for_tick(side)[0]
+            seen.append((at, self.tick_window))
+        last = seen[-1][0]
+        offsets = sorted(((t - last + 0.5) % 1.0 - 0.5, window) for t, window in seen)
+        median = offsets[len(offsets) // 2][0]
+        offset, self.phase_error = min(o for o in offsets if abs(o[0] - median) < 0.25)
+        return last + offset
 
     @staticmethod
     def next_tick(tick, after):
@@ -209,18 +221,21 @@ class Stalls:
         slack = 0.03
         time.sleep(max(0.0, stop_at - 0.05 - time.monotonic()))
         before = self.faces()
-        kept = True
 
         def press():
             if before_press:
                 before_press()
             self.press(FACES[running], LEFT if running == 0 else RIGHT)
-        for at, act in ((stop_at, self.program.stop), (press_at, press),
-                        (resume_at, self.program.resume)):
+        late = []
+        for name, at, act in (("stop", stop_at, self.program.stop), ("press", press_at, press),
+                              ("resume", resume_at, self.program.resume)):
             time.sleep(max(0.0, at - time.monotonic()))
-            kept = kept and time.monotonic() - at < slack
+            if time.monotonic() - at >= slack:
+                late.append(f"{name} {(time.monotonic() - at) * 1000:.0f} ms late")
             act()
-        return before if kept else None
+        if late:
+            print("void: " + ", ".join(late), flush=True)
+        return None if late else before
 
     def stall_trial(self, running, tick, schedule, before_press=None):
         """One stall (see `stall`) around the next tick at least 1 s away on the phase of
@@ -271,7 +286,7 @@ def short_stalls(clock, rounds=6, started=False):
     return failures
 
 
-def first_press_in_stall(clock, presser):
+def first_press_in_stall(clock, presser, delay=0.0):
     """The first press a freshly started program gets, made while it is stopped, starts the
     clock from the press, not from when the program came to read it: the program has seen
     no stamp yet to learn the window system's clock from. Stopped 1.5 s, the press (by
@@ -279,16 +294,23 @@ def first_press_in_stall(clock, presser):
     the started clock fall between them. The timers' phase is learnt after, from that
     clock; halfway between two ticks, its face must show exactly the ticks since the press
     and the other 0. Prints a row; returns whether it held, None where the trial was void
-    (the schedule not kept, or a tick within 50 ms of the press)."""
+    (the schedule not kept, or a tick within 50 ms of the press). `delay` puts the stall
+    off: a program started afresh takes the same time to start each time, so its timers'
+    phase falls at the same place of a schedule that starts as soon as it is up, and a
+    trial void for a tick there would be void every time."""
     runs = 1 - presser
-    stop_at = time.monotonic() + 0.3
+    stop_at = time.monotonic() + 0.3 + delay
     pressed, resumed = stop_at + 0.2, stop_at + 1.5
     before = clock.stall(presser, stop_at, pressed, resumed)
     if before is None:
         return None
     tick = clock.tick_phase(runs)
-    since = (pressed - tick) % 1.0  # from the last tick before the press to the press
-    if since < 0.05 or since > 0.95:
+    # From the last tick before the press to the press, as far as the reads can say: the
+    # tick fell up to phase_error before the moment seen, so since is as much longer.
+    since = (pressed - tick) % 1.0
+    if since < 0.05 or since + clock.phase_error > 0.95:
+        print(f"void: a tick {since * 1000:.0f} to {(since + clock.phase_error) * 1000:.0f} ms "
+              "before the press, within 50 ms of it", flush=True)
         return None
     read_at = clock.next_tick(tick, 0.5) - 0.5
 
@@ -304,16 +326,23 @@ def first_press_in_stall(clock, presser):
     return ok
 
 
+def retry_delay(attempt):
+    """How long the stall of a first press is put off on its `attempt`th try (0 first): a
+    fifth of a second apart on the timers' phase, so that no two tries put the press near
+    the same place of it."""
+    return (attempt * 0.4) % 1.0
+
+
 def first_presses_in_stalls(start, rounds=2):
     """first_press_in_stall by each side `rounds` times, each on a program that `start()`
     gives afresh (a Stalls with close()); a void trial is made again, five times at most.
     Returns the failures, a program that printed anything among them."""
     failures = 0
     for presser in (1, 0) * rounds:
-        for _ in range(5):
+        for attempt in range(5):
             clock = start()
             try:
-                held = first_press_in_stall(clock, presser)
+                held = first_press_in_stall(clock, presser, retry_delay(attempt))
                 failures += not clock.program.said_nothing()
             finally:
                 clock.close()

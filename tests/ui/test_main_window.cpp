@@ -15,6 +15,8 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/qt/twips.h"
 #include "platform/timeline.h"
 #include "support/clock_window.h"
@@ -46,9 +48,10 @@ void PostMouseAt(QWindow* window, ulong stamp, QEvent::Type type, Qt::MouseButto
         modifiers);
 }
 
-long VoluntarySwitchesOfThisThread() {
-    QFile status(QStringLiteral("/proc/thread-self/status"));
-    if (!status.open(QIODevice::ReadOnly)) qFatal("no /proc/thread-self/status");
+// The waits of one thread of this process so far: its voluntary context switches.
+long VoluntarySwitchesOf(pid_t thread) {
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+    if (!status.open(QIODevice::ReadOnly)) qFatal("no status of thread %d", int(thread));
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
     }
@@ -505,20 +508,25 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
     }
 
     // While no clock runs, nothing wakes the program: its thread sleeps in the event loop
-    // until something happens. (The thread's voluntary context switches count its waits.)
+    // until something happens. (The thread's voluntary context switches count its waits;
+    // they are read before the loop is told to quit, so what the quit itself costs, such as
+    // a wait on Qt's event queue lock held by a helper the machine set aside, is not
+    // counted.)
     void aStoppedClockWakesNothing() {
         CloseAll();
         Open(Time::Real);
         QTest::qWait(200);  // the window has settled
-        const long before = VoluntarySwitchesOfThisThread();
+        const pid_t ui = gettid();
+        const long before = VoluntarySwitchesOf(ui);
+        long woken = 0;
         QEventLoop loop;
-        std::thread stop([&loop] {
+        std::thread stop([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            woken = VoluntarySwitchesOf(ui) - before;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec();
         stop.join();
-        const long woken = VoluntarySwitchesOfThisThread() - before;
         QVERIFY2(woken <= 2, qPrintable(QString("woken %1 times in 2.5 s").arg(woken)));
     }
 };

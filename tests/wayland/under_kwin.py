@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from compositor import FakeInput, KWin, KWinClock  # noqa: E402
-from window import first_press_in_stall, first_presses_in_stalls, short_stalls  # noqa: E402
+from window import first_press_in_stall, first_presses_in_stalls, retry_delay, short_stalls  # noqa: E402
 
 
 def main(program):
@@ -25,8 +25,8 @@ def main(program):
         clock = KWinClock(program, kwin, fake_input)
         try:
             held = None
-            for _ in range(5):  # by the right player: the left clock runs after it
-                held = first_press_in_stall(clock, 1)
+            for attempt in range(5):  # by the right player: the left clock runs after it
+                held = first_press_in_stall(clock, 1, retry_delay(attempt))
                 if held is not None:
                     break
                 clock.close()
