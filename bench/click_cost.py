@@ -61,19 +61,17 @@ def cpu_seconds(pid):
 
 
 def server_pids():
-    """The sound server's processes serving this XDG_RUNTIME_DIR."""
+    """The sound server's processes that tests/support's scripts started for this
+    XDG_RUNTIME_DIR, from the pids they wrote down: no other process is looked at."""
     runtime = os.environ.get("XDG_RUNTIME_DIR", "")
     pids = []
-    for name in ("pulseaudio", "pipewire", "pipewire-pulse", "wireplumber"):
-        found = subprocess.run(["pgrep", "-x", name], capture_output=True, text=True).stdout
-        for pid in found.split():
-            try:
-                with open(f"/proc/{pid}/environ", "rb") as env:
-                    if f"XDG_RUNTIME_DIR={runtime}".encode() in env.read().split(b"\0"):
-                        pids.append(int(pid))
-            except OSError:
-                pass
-    return pids
+    for listing in ("pids", "pulse/pid"):  # PipeWire's servers; PulseAudio's own pid file
+        try:
+            with open(os.path.join(runtime, listing)) as written:
+                pids += [int(line.split()[0]) for line in written if line.strip()]
+        except (OSError, ValueError):
+            pass
+    return [pid for pid in pids if os.path.exists(f"/proc/{pid}")]
 
 
 def sink_state():

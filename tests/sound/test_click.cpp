@@ -220,17 +220,12 @@ std::vector<int> ThreadPolicies(const std::filesystem::path& process) {
     return policies;
 }
 
-// The PipeWire server of this test's runtime directory (not a desktop's own).
+// The PipeWire server this test's fixture started, from the pids it wrote down (no other
+// process on the machine is looked at).
 std::filesystem::path OurPipeWireServer() {
-    const std::string ours = std::string("XDG_RUNTIME_DIR=") + std::getenv("XDG_RUNTIME_DIR");
-    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream comm(process.path() / "comm");
-        std::string name;
-        if (!std::getline(comm, name) || name != "pipewire") continue;
-        std::ifstream environ(process.path() / "environ");
-        for (std::string entry; std::getline(environ, entry, '\0');) {
-            if (entry == ours) return process.path();
-        }
+    std::ifstream pids(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "pids");
+    for (std::string pid, name; pids >> pid >> name;) {
+        if (name == "pipewire") return std::filesystem::path("/proc") / pid;
     }
     return {};
 }
