@@ -5,7 +5,9 @@ server, for the real program, in four kinds of press:
   first      the game's first press, the program started afresh a moment before;
   silence    a press after 10 s of silence in a game (the sink suspended meanwhile);
   rapid      presses 0.3 s apart;
-  reset      the first press after Reset Clock.
+  reset      the first press after Reset Clock;
+  soon_N     the game's first press N ms after the window was seen mapped (50 to 400 ms:
+             while the program readies its sound output).
 Prints the median and p95 of each beside the target, and how many were heard. And to check
 the recorder: presses 0.3 s apart, each sent 5 ms after the time it is counted from; their
 median must lie 5 ms above that of the plain ones (a recorder that dated by coarse cycles
@@ -118,8 +120,10 @@ def percentile(values, q):
 def main():
     program, recorder_path = sys.argv[1], sys.argv[2]
     scale = float(sys.argv[3]) if len(sys.argv) > 3 else 1.0
+    soon = (50, 100, 150, 200, 250, 300, 400)
     counts = {k: max(2, int(n * scale)) for k, n in
-              (("first", 10), ("silence", 6), ("rapid", 40), ("reset", 10), ("rapid_5ms_late", 40))}
+              (("first", 10), ("silence", 6), ("rapid", 40), ("reset", 10), ("rapid_5ms_late", 40))
+              + tuple((f"soon_{ms}", 3) for ms in soon)}
     pipewire = on_pipewire()
     sink = "tempolino_test"
     if not pipewire:
@@ -139,6 +143,14 @@ def main():
             time.sleep(0.5)
             clock.end()
             time.sleep(0.5)
+        for ms in soon:
+            for _ in range(counts[f"soon_{ms}"]):
+                clock = Clock(program, d)
+                time.sleep(ms / 1000)
+                pressed[f"soon_{ms}"].append(clock.press())
+                time.sleep(0.5)
+                clock.end()
+                time.sleep(0.5)
         clock = Clock(program, d)
         time.sleep(1.5)
         clock.press()

@@ -204,7 +204,12 @@ class Player {
                 lock.lock();
                 busy_ = false;
                 ++(played ? counters_.played : counters_.dropped);
-                if (played) restAt_ = steady_clock::now() + pending.clip->Duration() + kRestAfter;
+                if (played) {
+                    restAt_ = steady_clock::now() + pending.clip->Duration() + kRestAfter;
+                    // A click has set the output up as the silence would have; played now,
+                    // the silence would be the newest sound and cut the click off.
+                    prepared_ = true;
+                }
             } else if (Preparing() && now >= *prepareAt_) {
                 busy_ = true;
                 lock.unlock();

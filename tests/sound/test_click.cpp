@@ -268,6 +268,43 @@ TEST(PlayClick, FiftyClicksEachHeardOnceAndWhole) {
     }
 }
 
+// The game's first press, however soon it comes after the output began to be readied (the
+// window's first moments): heard once, and whole. A click is cut off only by another click:
+// the silence that readies the output, due a moment after the start, is not played over
+// a click that has already readied it. Each press is made by a fresh copy of this program
+// (a player readies its output once in its life), run here as a child.
+TEST(PlayClick, FirstClickSoonAfterStartIsWhole) {
+    for (const int after : {50, 100, 150, 200, 250, 300, 400}) {
+        SCOPED_TRACE("pressed " + std::to_string(after) + " ms after the start");
+        Recording rec;
+        const std::string command = "TEMPOLINO_TEST_CLICK_AFTER_MS=" + std::to_string(after) +
+                                    " /proc/" + std::to_string(getpid()) +
+                                    "/exe --gtest_filter=FirstClick.Child >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto samples = rec.Stop();
+        const auto onsets = Onsets(samples);
+        ASSERT_EQ(onsets.size(), 1u) << samples.size() << " samples";
+        // The click's own tail, at a thousandth of full scale by 90 ms: a click cut off
+        // before then is silence there.
+        const double tail = Peak(samples, onsets[0] + 85 * kMs, onsets[0] + 95 * kMs);
+        std::printf("[ figures ] pressed %d ms after the start: tail at 85-95 ms %.4f\n", after,
+                    tail);
+        EXPECT_GT(tail, 0.0005);
+    }
+}
+
+// The child of FirstClickSoonAfterStartIsWhole: readies the output as the program does at
+// its start, presses once after the time it is given, lets the click sound.
+TEST(FirstClick, Child) {
+    const char* after = std::getenv("TEMPOLINO_TEST_CLICK_AFTER_MS");
+    if (!after) GTEST_SKIP();
+    platform::PrepareSound();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(after)));
+    Click();
+    LetItSound();
+    EXPECT_EQ(platform::sound_servers::PlayerStatus().played, 1u);
+}
+
 // The audio server goes away, between presses, while a click sounds and while the stream is
 // held open for the next one, and comes back: presses meanwhile return promptly and
 // silently, and the next press after it is back is heard.
