@@ -22,11 +22,13 @@ namespace platform {
 
 struct Application::Impl {
     // Before the application object: the ending signals taken (into a pipe the loop reads
-    // later), the session bus checked, the window system chosen.
+    // later), the session bus checked, the window system chosen, the display watched.
     explicit Impl(int& argc, char** argv)
         : app((qt::HandleEndingSignals(), qt::KeepOffAbsentSessionBus(),
-               qt::ChooseWindowSystem(argc, argv), argc),
-              argv) {}
+               qt::ChooseWindowSystem(argc, argv), qt::WatchTheDisplay(), argc),
+              argv) {
+        qt::DisplayOpened();
+    }
     QApplication app;
     // Then the loop: DoEvents, the display server's held input and clock, the timeline's
     // wake-up.

@@ -2,9 +2,14 @@
 #include "platform/qt/session.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSocketNotifier>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -172,6 +177,73 @@ void KeepOffAbsentSessionBus() {}
 void CloseWindowsOnSignals() {}
 
 #endif
+
+namespace {
+
+enum class Display { Opening, Open, Gone };
+std::atomic<Display> display = Display::Opening;
+QtMessageHandler qtOwnHandler = nullptr;
+
+// How long the end waits for the session bus to take what the closing windows sent it (the
+// screen let blank).
+constexpr int kBusPatienceAtEndMs = 500;
+
+// Qt ends the program itself, with status 1, right after it says one of these.
+bool SaysTheDisplayWent(const QString& message) {
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+void EndWithoutTheDisplay() {
+    display = Display::Gone;
+    // As an ending signal does, without the loop, which cannot run on: what each window
+    // holds is let go as it closes. The display's side of that fails quietly; the session
+    // bus's side is sent, and the bus is asked something so that it has taken it before the
+    // program goes.
+    QApplication::closeAllWindows();
+    if (QDBusConnection bus = QDBusConnection::sessionBus(); bus.isConnected()) {
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                QStringLiteral("Ping")),
+                 QDBus::Block, kBusPatienceAtEndMs);
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (display == Display::Opening) {
+        if (type != QtFatalMsg) return;  // a platform tried before the one that opens
+        std::fputs(
+            "tempolino: no display to open the window on: no X server or Wayland "
+            "compositor answers\n",
+            stderr);
+        std::_Exit(1);
+    }
+    if (display == Display::Gone) return;
+    if (SaysTheDisplayWent(message)) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            EndWithoutTheDisplay();
+        }
+        // Qt's Wayland reader thread finds out first. The windows are closed on the UI
+        // thread, which finds out too as soon as it next speaks to the compositor, or is
+        // asked to here; this thread must not return meanwhile, as Qt would end the program
+        // with status 1 as soon as it did.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &EndWithoutTheDisplay,
+                                  Qt::QueuedConnection);
+        std::this_thread::sleep_for(kGraceAfterSignal);
+        std::_Exit(0);
+    }
+    if (qtOwnHandler) qtOwnHandler(type, context, message);
+}
+
+}  // namespace
+
+void WatchTheDisplay() { qtOwnHandler = qInstallMessageHandler(&OnQtMessage); }
+
+void DisplayOpened() { display = Display::Open; }
 
 int EndSurely(int status) {
     std::thread([status] {

@@ -20,6 +20,15 @@ void HandleEndingSignals();
 // their close boxes would, so that what a window holds is let go.
 void CloseWindowsOnSignals();
 
+// Before the application object: what Qt says while it opens the display is not printed at
+// the user; where it can open none (no X server or Wayland compositor answers), the program
+// says so in one line and ends with status 1. DisplayOpened(), with the application object,
+// ends that; from then on the display going away (its server or compositor ended or
+// crashed) ends the program as an ending signal does: its windows closed, so that the
+// screen may blank again, nothing said, status 0.
+void WatchTheDisplay();
+void DisplayOpened();
+
 // After the event loop, with its status: the program ends with it within a second,
 // whatever the toolkit does on its way down (Qt 6.4's Wayland display waits for an event
 // thread that may sit in a read for good). Returns the status for a return from main.

@@ -104,6 +104,11 @@ class ScreenSaverService:
                 time.sleep(0.01)
         return self.calls
 
+    def wait_for(self, call, timeout):
+        """Whether the service has been asked `call` (Inhibit, UnInhibit) within `timeout`
+        s, counting what it was asked before."""
+        return call in self.calls or call in self._read(timeout, until=call)
+
     def holds(self):
         """Whether an inhibition is held now: the last call was Inhibit."""
         calls = [c for c in self._read(0.5) if c in ("Inhibit", "UnInhibit")]

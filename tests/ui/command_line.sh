@@ -38,6 +38,21 @@ if [ -n "$runner" ]; then
     WINEPREFIX="$TEMPOLINO_WINE_DIR/prefix" wineserver -k 2>/dev/null
     WINEPREFIX="$TEMPOLINO_WINE_DIR/prefix" wineserver -w
 fi
+# With no display to open the window on, one line says so: none named, one that names
+# nobody, a compositor named that is not there.
+if [ -z "$runner" ]; then
+    none="tempolino: no display to open the window on: no X server or Wayland compositor answers"
+    while IFS='|' read -r environment; do
+        # shellcheck disable=SC2086  # the assignments are words
+        timeout 60 env $environment XDG_RUNTIME_DIR="$work" "$program" >"$work/out" 2>"$work/err"
+        check "tempolino with $environment" "$?|$(cat "$work/out")|$(cat "$work/err")" "1||$none"
+    done <<EOF_TABLE
+QT_QPA_PLATFORM=
+DISPLAY=:987
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-nobody
+QT_QPA_PLATFORM=xcb;wayland DISPLAY=:987 WAYLAND_DISPLAY=wayland-nobody
+EOF_TABLE
+fi
 # And the clock opens with them, ending as it does at the session's end.
 if [ -z "$runner" ]; then
     timeout --preserve-status -s TERM 3 "$program" -platform offscreen -reverse -style=fusion \
