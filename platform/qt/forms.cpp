@@ -54,10 +54,42 @@ class FormWindow final : public QWidget {
     MouseDownHandler mouseDown;
     std::weak_ptr<AwakeRule> awake;
 
-    // A finger or a pen's tip down at `at`, in the window's coordinates.
-    void TouchDown(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
+    // A finger (`finger`, the touch point's id) or a pen's tip (none) down at `at`, in the
+    // window's coordinates.
+    void TouchDown(std::optional<int> finger, const QPointF& at, std::uint64_t stamp,
+                   Qt::KeyboardModifiers modifiers);
 
   protected:
+    // Fingers that land within one scan of a touch screen come in one event, in the order
+    // the window system lists them; Qt hands them on to the widgets under them one widget
+    // at a time, in an order of its own (a face's finger and the form's are two events).
+    // While Qt hands such an event on, the fingers that land are held, and answered after
+    // it in the event's order.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool lands =
+            event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate;
+        if (watched != windowHandle() || !lands || holding_) {
+            return QWidget::eventFilter(watched, event);
+        }
+        holding_ = true;
+        watched->event(event);
+        holding_ = false;
+        std::vector<Landed> landed;
+        landed.swap(landed_);
+        for (const QEventPoint& point : static_cast<QTouchEvent*>(event)->points()) {
+            for (const Landed& finger : landed) {
+                if (finger.id == point.id()) Land(finger.at, finger.stamp, finger.modifiers);
+            }
+        }
+        return true;
+    }
+    void showEvent(QShowEvent* event) override {
+        if (windowHandle() && !filtering_) {
+            windowHandle()->installEventFilter(this);
+            filtering_ = true;
+        }
+        QWidget::showEvent(event);
+    }
     bool event(QEvent* event) override {
         switch (event->type()) {
             case QEvent::TouchBegin:
@@ -69,7 +101,8 @@ class FormWindow final : public QWidget {
                 auto* touch = static_cast<QTouchEvent*>(event);
                 for (const QEventPoint& point : touch->points()) {
                     if (point.state() == QEventPoint::State::Pressed) {
-                        TouchDown(point.position(), touch->timestamp(), touch->modifiers());
+                        TouchDown(point.id(), point.position(), touch->timestamp(),
+                                  touch->modifiers());
                     }
                 }
                 event->accept();
@@ -82,7 +115,7 @@ class FormWindow final : public QWidget {
     // A pen's tip is a touch (a button takes its own); the pen's other buttons do nothing.
     void tabletEvent(QTabletEvent* event) override {
         if (event->type() == QEvent::TabletPress && event->button() == Qt::LeftButton) {
-            TouchDown(event->position(), event->timestamp(), event->modifiers());
+            TouchDown(std::nullopt, event->position(), event->timestamp(), event->modifiers());
         }
         event->accept();
     }
@@ -114,6 +147,17 @@ class FormWindow final : public QWidget {
   private:
     static constexpr int kMostResizesAsked = 3;
     int resizesAsked_ = 0;
+
+    struct Landed {
+        int id;
+        QPointF at;
+        std::uint64_t stamp;
+        Qt::KeyboardModifiers modifiers;
+    };
+    void Land(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers);
+    bool filtering_ = false;
+    bool holding_ = false;
+    std::vector<Landed> landed_;
 
     void Down(QMouseEvent* event) {
         if (qt::FromTouchOrPen(event)) {
@@ -176,8 +220,16 @@ class LabelWidget final : public QLabel {
 // On a label that takes its own presses, the label's; elsewhere the window's. A finger
 // that Qt gave the window, among the window's touches, though it went down on a button,
 // clicks that button.
-void FormWindow::TouchDown(const QPointF& at, std::uint64_t stamp,
+void FormWindow::TouchDown(std::optional<int> finger, const QPointF& at, std::uint64_t stamp,
                            Qt::KeyboardModifiers modifiers) {
+    if (finger && holding_) {
+        landed_.push_back({*finger, at, stamp, modifiers});
+        return;
+    }
+    Land(at, stamp, modifiers);
+}
+
+void FormWindow::Land(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers) {
     QWidget* under = childAt(at.toPoint());
     if (auto* button = qobject_cast<qt::PushButton*>(under)) {
         button->ClickBy(stamp);
@@ -300,9 +352,10 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
     impl_->button = button;
     button->setFont(qt::StandInFont(font));
     Place(button, name, box);
-    button->touchElsewhere = [window = form.impl().window](const QPointF& at, std::uint64_t stamp,
+    button->touchElsewhere = [window = form.impl().window](int finger, const QPointF& at,
+                                                           std::uint64_t stamp,
                                                            Qt::KeyboardModifiers modifiers) {
-        if (window) window->TouchDown(at, stamp, modifiers);
+        if (window) window->TouchDown(finger, at, stamp, modifiers);
     };
     QObject::connect(button, &QPushButton::clicked, button, [this, &form] {
         if (impl_->click) qt::AnswerInput(&form, impl_->button->LastInputStamp(), impl_->click);

@@ -43,8 +43,8 @@ bool PushButton::event(QEvent* event) {
                         setDown(true);
                         if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
                     } else if (!inside && touchElsewhere) {
-                        touchElsewhere(mapTo(window(), point.position()), touch->timestamp(),
-                                       touch->modifiers());
+                        touchElsewhere(point.id(), mapTo(window(), point.position()),
+                                       touch->timestamp(), touch->modifiers());
                     }
                 } else if (point.state() == QEventPoint::State::Released && finger_ == point.id()) {
                     finger_.reset();

@@ -20,9 +20,11 @@ class PushButton : public QPushButton {
     // one that made a click, when the click signal comes.
     std::optional<std::uint32_t> LastInputStamp() const { return lastInputStamp_; }
 
-    // A finger down at a point of the window (its coordinates) outside the button that
-    // Qt delivered to the button, with the stamp and the modifiers of its event.
-    std::function<void(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifiers modifiers)>
+    // A finger (the touch point's id) down at a point of the window (its coordinates)
+    // outside the button that Qt delivered to the button, with the stamp and the modifiers
+    // of its event.
+    std::function<void(int finger, const QPointF& at, std::uint64_t stamp,
+                       Qt::KeyboardModifiers modifiers)>
         touchElsewhere;
 
     // Clicked by a finger that went down on it among another widget's touches, with the

@@ -413,12 +413,22 @@ class FakeInput(WaylandClient):
         self.button(button, False)
 
     def touch_down(self, finger, x, y):
-        self._send(self.input, 4, struct.pack("<I", finger) + self._fixed(x) + self._fixed(y))
+        self.touch_frame_down([(x, y)], first=finger)
+
+    def touch_up(self, finger):
+        self.touch_frame_up(1, first=finger)
+
+    def touch_frame_down(self, points, first=0):
+        """Fingers `first`, `first` + 1 ... down on `points` (layout pixels) in one frame of
+        the touch screen, in that order."""
+        for finger, (x, y) in enumerate(points, first):
+            self._send(self.input, 4, struct.pack("<I", finger) + self._fixed(x) + self._fixed(y))
         self._send(self.input, 8, b"")  # touch_frame
         self._wait()
 
-    def touch_up(self, finger):
-        self._send(self.input, 6, struct.pack("<I", finger))
+    def touch_frame_up(self, count, first=0):
+        for finger in range(first, first + count):
+            self._send(self.input, 6, struct.pack("<I", finger))
         self._send(self.input, 8, b"")
         self._wait()
 

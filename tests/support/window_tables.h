@@ -47,7 +47,7 @@ inline std::map<std::string, Twips> ReadPlaces(const std::string& path) {
     return places;
 }
 
-// One action of a behaviour row: its verb (touch, long, pen, two, key, or a mouse press as
+// One action of a behaviour row: its verb (touch, long, pen, two, frame, key, or a mouse press as
 // `MouseOf` reads it) and what it goes to: the points, each a place and the fraction of the
 // place's width across it (its middle: 0.5); for a key, its name as the only place.
 struct Spot {

@@ -101,6 +101,9 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
             QTest::touchEvent(window, screen).press(0, at[0], window);
             QTest::touchEvent(window, screen).stationary(0).press(1, at[1], window);
             QTest::touchEvent(window, screen).release(0, at[0], window).release(1, at[1], window);
+        } else if (action.verb == "frame") {
+            QTest::touchEvent(window, screen).press(0, at[0], window).press(1, at[1], window);
+            QTest::touchEvent(window, screen).release(0, at[0], window).release(1, at[1], window);
         } else if (action.verb == "pen") {
             Pen(window, at[0]);
         } else {

@@ -34,6 +34,9 @@ def act(clock, action):
             time.sleep(1.5)
         for finger in range(len(points)):
             clock.input.touch_up(finger)
+    elif verb == "frame":
+        clock.input.touch_frame_down([(x0 + x, y0 + y) for x, y in points])
+        clock.input.touch_frame_up(len(points))
     else:  # left, right: the mouse
         clock.input.click(x0 + points[0][0], y0 + points[0][1], BUTTONS[verb])
     time.sleep(0.2)

@@ -92,8 +92,9 @@ struct Window : testing_win32::OpenClock {
         const UINT32 first = action.verb == "pen" ? 100 : 1;
         for (std::size_t i = 0; i < action.spots.size(); ++i) {
             // A second finger 150 ms after the first, while it is down: its click cuts off
-            // the first's, which is then whole enough for the count of sound.raw.
-            if (i > 0) Pump(150);
+            // the first's, which is then whole enough for the count of sound.raw. Fingers of
+            // one frame of the touch screen come as messages back to back.
+            if (i > 0 && action.verb != "frame") Pump(150);
             Pointer(kDown, first + static_cast<UINT32>(i), action.spots[i], kContact);
         }
         Pump(action.verb == "long" ? 1500 : 50);
@@ -162,7 +163,9 @@ TEST(Touch, IsAMoveOfThePlayerWhoseHalfItLandsOn) {
         // Windows 7's mouse messages carry one finger only; more come as pointer messages
         // (Windows 8 and later), the next test's.
         bool twoFingers = false;
-        for (const auto& action : row.whenActions) twoFingers |= action.verb == "two";
+        for (const auto& action : row.whenActions) {
+            twoFingers |= action.verb == "two" || action.verb == "frame";
+        }
         if (twoFingers) continue;
         // A stopped clock, no About window.
         if (HWND about = Window::About()) SendMessageW(about, WM_CLOSE, 0, 0);
