@@ -12,6 +12,7 @@
 //   that names no clock and stamps on one of its own are learnt, not read.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include "platform/forms.h"
 #include "platform/qt/input.h"
@@ -37,6 +38,10 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv, Identity identity)
     : impl_(std::make_unique<Impl>(argc, argv)) {
+    // The program takes no text, yet Qt 6.8's text input on Wayland complains, to the user,
+    // of a compositor's leave event for a surface already gone (mutter 48, as the window
+    // closes). A user's QT_LOGGING_RULES still has the last word.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.textinput.warning=false"));
     QGuiApplication::setApplicationName(QString::fromUtf8(identity.name));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(identity.version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(identity.id));
