@@ -198,6 +198,11 @@ class LabelWidget final : public QLabel {
             }
         }
         if (font != this->font()) setFont(font);
+        // On the baseline of its own font, as the face beside it: a smaller font at the
+        // top would lift the digits above the other face's.
+        const int drop =
+            qRound(QFontMetricsF(*shrinkFrom, this).ascent() - QFontMetricsF(font, this).ascent());
+        if (contentsMargins().top() != drop) setContentsMargins(0, drop, 0, 0);
     }
 
   protected:

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -198,6 +199,7 @@ struct Label::Impl {
     Font font{};
     std::optional<Font> shrinkFrom;  // the label's own font, where it shrinks to fit
     HFONT fitted = nullptr;          // the font it shows then, its own
+    int drop = 0;                    // how far its text is put down, onto its own font's baseline
 
     ~Impl() {
         if (fitted) DeleteObject(fitted);
@@ -229,10 +231,45 @@ struct Label::Impl {
                 if (widthAt(pixels, &font) <= box.right) break;
             }
         }
+        // On the baseline of its own font, as the face beside it: a smaller font at the top
+        // would lift the digits above the other face's.
+        const auto ascentOf = [&](HFONT of) {
+            const HGDIOBJ old = SelectObject(dc, of);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            return metrics.tmAscent;
+        };
+        HFONT own = MakeFontOfPixels(*shrinkFrom, FontPixels(*shrinkFrom, dpi));
+        drop = std::max(0, static_cast<int>(ascentOf(own) - ascentOf(font)));
+        DeleteObject(own);
         ReleaseDC(control, dc);
+        // The control repaints as it takes the font, with the one it is given.
+        const HFONT shown = std::exchange(fitted, font);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        if (fitted) DeleteObject(fitted);
-        fitted = font;
+        if (shown) DeleteObject(shown);
+    }
+
+    // The STATIC class draws its text at its top; a label put down onto its baseline is
+    // drawn here, as the class draws it otherwise.
+    void Paint() {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(control, &paint);
+        RECT box{};
+        GetClientRect(control, &box);
+        const auto brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(control)));
+        FillRect(dc, &box, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+        const int length = GetWindowTextLengthW(control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        GetWindowTextW(control, text.data(), length + 1);
+        const HGDIOBJ old = SelectObject(dc, fitted);
+        SetBkMode(dc, TRANSPARENT);
+        box.top += drop;
+        DrawTextW(dc, text.c_str(), length, &box, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        EndPaint(control, &paint);
     }
 };
 struct CommandButton::Impl {
@@ -364,6 +401,13 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                            DWORD_PTR data) {
     auto* impl = reinterpret_cast<Label::Impl*>(data);
+    if (message == WM_PAINT && impl->drop > 0) {
+        impl->Paint();
+        return 0;
+    }
+    // Without a handler of its own, a label lets presses through to the form, as the class
+    // does.
+    if (!impl->mouseDown) return DefSubclassProc(control, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:
             return HTCLIENT;
@@ -492,14 +536,14 @@ void Label::SetCaption(std::string_view caption) {
 
 void Label::ShrinkToFit() {
     impl_->shrinkFrom = impl_->font;
+    SetWindowSubclass(impl_->control, &LabelProc, kLabelSubclass,
+                      reinterpret_cast<DWORD_PTR>(impl_.get()));
     impl_->Fit();
 }
 
 void Label::OnMouseDown(MouseDownHandler handler) {
-    if (!impl_->mouseDown) {
-        SetWindowSubclass(impl_->control, &LabelProc, kLabelSubclass,
-                          reinterpret_cast<DWORD_PTR>(impl_.get()));
-    }
+    SetWindowSubclass(impl_->control, &LabelProc, kLabelSubclass,
+                      reinterpret_cast<DWORD_PTR>(impl_.get()));
     impl_->mouseDown = std::move(handler);
 }
 

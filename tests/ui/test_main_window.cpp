@@ -389,6 +389,20 @@ class MainWindowTest : public QObject, testing_ui::ClockWindow {
         };
         QVERIFY(inkInColumns(0, image.width() / 8));
         QVERIFY(!inkInColumns(image.width() - 2, image.width()));
+        // On one baseline with the other face, which shows its count in its own font: the
+        // digits' lowest ink (they have no descenders) on the same row, give or take the
+        // pixel each size rounds its glyphs' outline to.
+        const auto lowestInk = [](const QImage& shot) {
+            for (int y = shot.height() - 1; y >= 0; --y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 100) return y;
+            return -1;
+        };
+        const QImage other = Child<QLabel>("righttime1")->grab().toImage();
+        QVERIFY2(std::abs(lowestInk(image) - lowestInk(other)) <= 2,
+                 qPrintable(QString("lowest ink at row %1, the other face's at %2")
+                                .arg(lowestInk(image))
+                                .arg(lowestInk(other))));
         if (!qEnvironmentVariableIsEmpty("TEMPOLINO_TEST_SHOTS")) {
             image.save(qEnvironmentVariable("TEMPOLINO_TEST_SHOTS") + "/face-" +
                        QString::number(Window()->logicalDpiY()) + "dpi-" +

@@ -20,7 +20,7 @@ for d in 96 120 144; do
         echo "ok: every count whole at $d DPI"
     else
         echo "FAIL: at $d DPI"
-        tr -d '\r' <"$out" | grep -E "Failure|Expected|Which is|actual|Trace|at [0-9]+ DPI"
+        tr -d '\r' <"$out" | grep -E "Failure|Expected|Which is|actual|difference|evaluates|Trace|at [0-9]+ DPI"
         failures=$((failures + 1))
     fi
 done

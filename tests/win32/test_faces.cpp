@@ -38,6 +38,53 @@ BOOL CALLBACK FindLeftFace(HWND control, LPARAM data) {
     return TRUE;
 }
 
+// The other face: the Static control level with the left face, right of it.
+BOOL CALLBACK FindRightFace(HWND control, LPARAM data) {
+    auto* face = reinterpret_cast<Face*>(data);
+    wchar_t type[16] = {};
+    GetClassNameW(control, type, 16);
+    RECT box;
+    GetWindowRect(control, &box);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&box), 2);
+    if (std::wstring(type) == L"Static" && box.left > 0 && box.top == 0) {
+        face->control = control;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The lowest row of the control with ink on it (a dark pixel); -1 where there is none.
+int LowestInk(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    const int width = client.right, height = client.bottom;
+    HDC screen = GetDC(control);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;  // top row first
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = pixels[static_cast<std::size_t>(y) * width + x];
+            if (((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3 < 100) return y;
+        }
+    }
+    return -1;
+}
+
 LONG WidthIn(HWND control, HFONT font, const std::wstring& text) {
     HDC dc = GetDC(control);
     const HGDIOBJ old = SelectObject(dc, font);
@@ -94,9 +141,11 @@ void Save(HWND control, const std::string& path) {
 TEST(Faces, EveryCountIsWholeOnItsFace) {
     testing_win32::OpenClock clock;
     tempolino::ClockForm& form = clock.form;
-    Face face;
+    Face face, other;
     EnumChildWindows(clock.window, &FindLeftFace, reinterpret_cast<LPARAM>(&face));
+    EnumChildWindows(clock.window, &FindRightFace, reinterpret_cast<LPARAM>(&other));
     ASSERT_TRUE(face.control);
+    ASSERT_TRUE(other.control);
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -122,6 +171,10 @@ TEST(Faces, EveryCountIsWholeOnItsFace) {
             EXPECT_LT(-shown.lfHeight, ownPixels);
             EXPECT_GT(width, face.room - 12) << "the font shrinks just enough";
         }
+        // On one baseline with the other face, which shows 00:00 in its own font: the
+        // digits' lowest ink (they have no descenders) on the same row, give or take the
+        // pixel each size rounds its glyphs' outline to.
+        EXPECT_NEAR(LowestInk(face.control), LowestInk(other.control), 2);
         if (shots) {
             std::string name(count.begin(), count.end());
             for (char& c : name) c = c == ':' ? '-' : c;
