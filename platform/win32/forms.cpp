@@ -571,10 +571,12 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     Form::Impl& owner = form.impl();
     owner.AddChild(impl_->place, L"STATIC", name, SS_ICON, box, "", nullptr);
     impl_->control = impl_->place.control;
-    // Shared: loaded once, and the system's to free, however many windows show it. Should
-    // it not load, the window goes on without it.
+    // Drawn 32 pixels square, shown as large as the screen's scale makes it (the icon holds
+    // every size from 16 to 256). Shared: loaded once, and the system's to free, however
+    // many windows show it. Should it not load, the window goes on without it.
+    const int size = (32 * owner.dpi.cx + 48) / 96;
     const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
-                                   IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED);
+                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED);
     if (icon) SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 

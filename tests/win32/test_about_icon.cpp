@@ -59,3 +59,29 @@ TEST(AboutWindow, OpenedAHundredTimesLeavesNoIconBehind) {
                 left.size());
     EXPECT_LE(left.size(), 1u) << "each About window left its icon behind";
 }
+
+// The pawn, drawn 32 pixels square, is shown as large as the screen's scale makes it, as
+// the Qt build shows it: 48 pixels at 144 DPI.
+TEST(AboutWindow, PawnIsScaledToTheScreen) {
+    int argc = 0;
+    platform::Application app{argc, nullptr, {"tempolino", "test", "org.tempolino.tempolino"}};
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    tempolino::AboutForm about;
+    about.Show();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    HWND window = FindWindowW(nullptr, L"About and Help");
+    ASSERT_NE(window, nullptr);
+    HICON icon = nullptr;
+    EnumChildWindows(window, &FindIcon, reinterpret_cast<LPARAM>(&icon));
+    ASSERT_NE(icon, nullptr) << "the window shows no icon";
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    EXPECT_EQ(bitmap.bmWidth, MulDiv(32, dpi, 96)) << "at " << dpi << " DPI";
+}
