@@ -34,7 +34,7 @@ bool sndPlaySound(std::span<const std::byte> image, std::uint32_t flags);
 
 // Readies the audio output in the background, so that the first sound need not wait for
 // it: the sound server's library is loaded and its stream made ahead, off the caller's
-// thread, a moment after the call. Sounds played before it is ready wait for it. Where
+// thread, from the call on. Sounds played before it is ready wait for it. Where
 // sounds start at once anyway, this does nothing.
 void PrepareSound();
 

@@ -25,9 +25,12 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// PrepareSound connects this long after it is called: the window is up by then, and the
-// sound library's loading does not compete with the window's own start.
-constexpr auto kPrepareAfter = 300ms;
+// How long after PrepareSound the worker connects: at once. Beside a plain Qt window the
+// window maps no later for it (13.7 against 13.0 ms; on one core 10.5 against 13.2), and a
+// press as soon as the window appears finds the output ready: when this waited 300 ms for
+// the window to be up, a press 50 to 250 ms after the map clicked 43 to 47 ms late on
+// PulseAudio (17 ms on PipeWire), the stream being made for it.
+constexpr auto kPrepareAfter = 0ms;
 // How long a server that has not answered yet is waited for, per server.
 constexpr auto kServerPatience = 2s;
 constexpr auto kPollWhileWaiting = 5ms;
