@@ -280,6 +280,7 @@ struct CommandButton::Impl {
 struct PictureBox::Impl {
     HWND control = nullptr;
     Placed place;
+    HICON icon = nullptr;  // its own, at its size; the control does not free it
 };
 
 namespace {
@@ -571,15 +572,22 @@ PictureBox::PictureBox(Form& form, std::string_view name, Box box)
     Form::Impl& owner = form.impl();
     owner.AddChild(impl_->place, L"STATIC", name, SS_ICON, box, "", nullptr);
     impl_->control = impl_->place.control;
-    // Drawn 32 pixels square, shown as large as the screen's scale makes it (the icon holds
-    // every size from 16 to 256). Shared: loaded once, and the system's to free, however
-    // many windows show it. Should it not load, the window goes on without it.
+    // Drawn 32 pixels square, shown as large as the window's DPI makes it (the icon holds
+    // every size from 16 to 256). Its own copy, at that size: a shared one may be one loaded
+    // before at another size (Wine 10 gives the window class's, 40 px at 120 DPI, where 32
+    // is asked for). Should it not load, the window goes on without it.
     const int size = (32 * owner.dpi.cx + 48) / 96;
-    const HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
-                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED);
-    if (icon) SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    impl_->icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
+                                      IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (impl_->icon) {
+        SendMessageW(impl_->control, STM_SETICON, reinterpret_cast<WPARAM>(impl_->icon), 0);
+    }
 }
 
-PictureBox::~PictureBox() { DestroyPlaced(impl_->place); }
+PictureBox::~PictureBox() {
+    DestroyPlaced(impl_->place);
+    if (impl_->icon) DestroyIcon(impl_->icon);
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// About and Help opened and closed many times, as a long session may: the icon it shows is
-// the program's one shared icon, not a new one left behind by every window.
+// About and Help opened and closed many times, as a long session may: the icon each shows
+// goes with it, none is left behind by every window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -60,20 +60,25 @@ TEST(AboutWindow, OpenedAHundredTimesLeavesNoIconBehind) {
     EXPECT_LE(left.size(), 1u) << "each About window left its icon behind";
 }
 
-// The pawn, drawn 32 pixels square, is shown as large as the screen's scale makes it, as
-// the Qt build shows it: 48 pixels at 144 DPI.
+// The pawn, drawn 32 pixels square, is shown as large as the window's DPI makes it, as the
+// Qt build shows it: 48 pixels at 144 DPI. The window's: a monitor's own DPI may differ from
+// the system's (Wine 10 lays a per-monitor aware window out at 96 whatever LogPixels says).
 TEST(AboutWindow, PawnIsScaledToTheScreen) {
     int argc = 0;
     platform::Application app{argc, nullptr, {"tempolino", "test", "org.tempolino.tempolino"}};
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
     tempolino::AboutForm about;
     about.Show();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     HWND window = FindWindowW(nullptr, L"About and Help");
     ASSERT_NE(window, nullptr);
+    using GetDpiForWindow = UINT(WINAPI*)(HWND);
+    const auto windowDpi = reinterpret_cast<GetDpiForWindow>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow"));
+    HDC screen = GetDC(nullptr);
+    const int dpi =
+        windowDpi ? static_cast<int>(windowDpi(window)) : GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
     HICON icon = nullptr;
     EnumChildWindows(window, &FindIcon, reinterpret_cast<LPARAM>(&icon));
     ASSERT_NE(icon, nullptr) << "the window shows no icon";
