@@ -215,7 +215,14 @@ void EndWithoutTheDisplay() {
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (display == Display::Opening) {
-        if (type != QtFatalMsg) return;  // a platform tried before the one that opens
+        // A platform tried before the one that opens says nothing, unless its user asked
+        // Qt to tell.
+        static const bool asked =
+            std::getenv("QT_LOGGING_RULES") || std::getenv("QT_DEBUG_PLUGINS");
+        if (type != QtFatalMsg) {
+            if (asked && qtOwnHandler) qtOwnHandler(type, context, message);
+            return;
+        }
         std::fputs(
             "tempolino: no display to open the window on: no X server or Wayland "
             "compositor answers\n",
