@@ -180,8 +180,8 @@ void CloseWindowsOnSignals() {}
 
 namespace {
 
-enum class Display { Opening, Open, Gone };
-std::atomic<Display> display = Display::Opening;
+std::atomic<bool> opening{true};   // until the application object has its display
+std::atomic<bool> closing{false};  // the display has gone: the windows are being closed
 QtMessageHandler qtOwnHandler = nullptr;
 
 // How long the end waits for the session bus to take what the closing windows sent it (the
@@ -195,13 +195,9 @@ bool SaysTheDisplayWent(const QString& message) {
            message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
 }
 
-void EndWithoutTheDisplay() {
-    display = Display::Gone;
-    // As an ending signal does, without the loop, which cannot run on: what each window
-    // holds is let go as it closes. The display's side of that fails quietly; the session
-    // bus's side is sent, and the bus is asked something so that it has taken it before the
-    // program goes.
-    QApplication::closeAllWindows();
+// What the closing windows have sent the session bus is taken by it before the program goes:
+// the bus is asked something, and answers after it has read them.
+[[noreturn]] void FinishWithoutTheDisplay() {
     if (QDBusConnection bus = QDBusConnection::sessionBus(); bus.isConnected()) {
         bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                 QStringLiteral("/org/freedesktop/DBus"),
@@ -213,8 +209,16 @@ void EndWithoutTheDisplay() {
     std::_Exit(0);
 }
 
+// On the UI thread. As an ending signal does, without the loop, which cannot run on: what
+// each window holds is let go as it closes. The display's side of that fails quietly.
+void EndWithoutTheDisplay() {
+    if (closing.exchange(true)) return;
+    QApplication::closeAllWindows();
+    FinishWithoutTheDisplay();
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (display == Display::Opening) {
+    if (opening) {
         // A platform tried before the one that opens says nothing, unless its user asked
         // Qt to tell.
         static const bool asked =
@@ -229,28 +233,30 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             stderr);
         std::_Exit(1);
     }
-    if (display == Display::Gone) return;
-    if (SaysTheDisplayWent(message)) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            EndWithoutTheDisplay();
-        }
-        // Qt's Wayland reader thread finds out first. The windows are closed on the UI
-        // thread, which finds out too as soon as it next speaks to the compositor, or is
-        // asked to here; this thread must not return meanwhile, as Qt would end the program
-        // with status 1 as soon as it did.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &EndWithoutTheDisplay,
-                                  Qt::QueuedConnection);
-        std::this_thread::sleep_for(kGraceAfterSignal);
-        std::_Exit(0);
+    if (!SaysTheDisplayWent(message)) {
+        if (!closing && qtOwnHandler) qtOwnHandler(type, context, message);
+        return;
     }
-    if (qtOwnHandler) qtOwnHandler(type, context, message);
+    // No thread that says so may return from here: Qt would end the program with status 1.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        // Said again while the windows close (a call of theirs to the display): what they
+        // have sent so far is all there is.
+        if (closing) FinishWithoutTheDisplay();
+        EndWithoutTheDisplay();
+    }
+    // Qt's Wayland reader thread finds out first: the UI thread closes the windows, as soon
+    // as it next speaks to the compositor and finds out too, or as it is asked to here.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &EndWithoutTheDisplay,
+                              Qt::QueuedConnection);
+    std::this_thread::sleep_for(kGraceAfterSignal);
+    std::_Exit(0);
 }
 
 }  // namespace
 
 void WatchTheDisplay() { qtOwnHandler = qInstallMessageHandler(&OnQtMessage); }
 
-void DisplayOpened() { display = Display::Open; }
+void DisplayOpened() { opening = false; }
 
 int EndSurely(int status) {
     std::thread([status] {
