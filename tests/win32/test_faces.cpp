@@ -53,8 +53,9 @@ BOOL CALLBACK FindRightFace(HWND control, LPARAM data) {
     return TRUE;
 }
 
-// The lowest row of the control with ink on it (a dark pixel); -1 where there is none.
-int LowestInk(HWND control) {
+// The control's client area as it is on the screen, in the DIB layout `format` asks for
+// (its width, height and bit count filled in here from the control).
+std::vector<char> ScreenBits(HWND control, BITMAPINFOHEADER& format, bool topRowFirst) {
     RECT client;
     GetClientRect(control, &client);
     const int width = client.right, height = client.bottom;
@@ -64,22 +65,31 @@ int LowestInk(HWND control) {
     const HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     SelectObject(memory, old);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = -height;  // top row first
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
-    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+    format.biSize = sizeof format;
+    format.biWidth = width;
+    format.biHeight = topRowFirst ? -height : height;
+    format.biPlanes = 1;
+    const int stride = (width * format.biBitCount / 8 + 3) & ~3;
+    std::vector<char> bits(static_cast<std::size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&format),
               DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(control, screen);
+    return bits;
+}
+
+// The lowest row of the control with ink on it (a dark pixel); -1 where there is none.
+int LowestInk(HWND control) {
+    BITMAPINFOHEADER format{};
+    format.biBitCount = 32;
+    const std::vector<char> bits = ScreenBits(control, format, true);
+    const int width = format.biWidth, height = -format.biHeight;
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            const DWORD p = pixels[static_cast<std::size_t>(y) * width + x];
-            if (((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3 < 100) return y;
+            const auto* p = reinterpret_cast<const unsigned char*>(bits.data()) +
+                            (static_cast<std::size_t>(y) * width + x) * 4;
+            if ((p[0] + p[1] + p[2]) / 3 < 100) return y;
         }
     }
     return -1;
@@ -102,25 +112,9 @@ void Pump() {
 
 // The face as it is on the screen, as a 24-bit BMP.
 void Save(HWND control, const std::string& path) {
-    RECT client;
-    GetClientRect(control, &client);
-    const int width = client.right, height = client.bottom;
-    HDC screen = GetDC(control);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
     BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
     info.biBitCount = 24;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> bits(static_cast<std::size_t>(stride) * height);
-    GetDIBits(memory, bitmap, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
+    const std::vector<char> bits = ScreenBits(control, info, false);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info;
@@ -131,9 +125,6 @@ void Save(HWND control, const std::string& path) {
         std::fwrite(bits.data(), 1, bits.size(), out);
         std::fclose(out);
     }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(control, screen);
 }
 
 }  // namespace
