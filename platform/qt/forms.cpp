@@ -66,6 +66,7 @@ class FormWindow final : public QWidget {
     // While Qt hands such an event on, the fingers that land are held, and answered after
     // it in the event's order.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle() && event->type() == QEvent::Resize) KeepFixedSize();
         const bool lands =
             event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate;
         if (watched != windowHandle() || !lands || holding_) {
@@ -125,27 +126,29 @@ class FormWindow final : public QWidget {
         StopForm(&form_, awake);
         QWidget::closeEvent(event);
     }
+
+  private:
     // The window is its fixed size whoever draws its frame. Where Qt draws the title bar
     // itself (a compositor that leaves frames to its clients, as KWin does without a
-    // decoration plugin), the compositor may have sized the window before it knew of that
-    // frame, and Qt then fits the form into what is left, clipping it: the size is asked
-    // for again, frame and all. A compositor that keeps refusing is asked a few times only.
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (minimumSize() != maximumSize() || event->size() == minimumSize()) return;
-        if (!windowHandle() || resizesAsked_ >= kMostResizesAsked) return;
+    // decoration plugin), Qt shows the window once before its frame is ready, and the
+    // compositor answers that first sight with the size it saw, frame included, sometimes
+    // more than once; Qt then fits the form into what is left, clipping it, and the widget
+    // itself may never hear of it. So the window's own size is watched, and the fixed size
+    // asked for again, frame and all, once Qt has taken in what the compositor sent. A
+    // compositor that keeps refusing is asked a few times only.
+    void KeepFixedSize() {
+        if (minimumSize() != maximumSize() || resizesAsked_ >= kMostResizesAsked) return;
+        if (windowHandle()->size() == minimumSize()) return;
         ++resizesAsked_;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (size() != minimumSize() && windowHandle())
+                if (windowHandle() && windowHandle()->size() != minimumSize())
                     windowHandle()->resize(minimumSize());
             },
             Qt::QueuedConnection);
     }
-
-  private:
-    static constexpr int kMostResizesAsked = 3;
+    static constexpr int kMostResizesAsked = 8;
     int resizesAsked_ = 0;
 
     struct Landed {

@@ -449,9 +449,16 @@ class KWinClock(Clock):
         self.input = fake_input
         self._start(program, kwin.env)
         self.faces = AtspiFaces(self.program.pid)
+        self.kwin = kwin
+        self.measure()
+
+    def measure(self):
+        """The client area's size (as the widgets have it) and where it lies, read again;
+        returns the size."""
         self.size = self.faces.window_size()
-        self.surface = kwin.surface("Tempolino")
+        self.surface = self.kwin.surface("Tempolino")
         self.origin = client_origin(self.surface, self.size)
+        return self.size
 
     def press(self, place, button):
         x, y = point(place)

@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compositor import FakeInput, KWin, KWinClock  # noqa: E402
-from window import BUTTONS, box, point  # noqa: E402
+from window import BUTTONS, box, point, wait_until  # noqa: E402
 
 
 def spot(text):
@@ -61,10 +61,17 @@ def play(program, rows, decorations):
     try:
         clock = KWinClock(program, kwin, fake_input)
         try:
+            # The compositor may size the window once or twice more as it first shows it;
+            # a window clipped for good stays so however long this waits.
+            wanted = box("ClockForm")[2:]
+            try:
+                wait_until(lambda: clock.measure() == wanted, 10, "the client area's size")
+            except RuntimeError:
+                pass
             frame = "Qt's" if clock.surface[2:] != clock.size else "KWin's"
             print(f"KWin {'with' if decorations else 'without'} its decorations: "
                   f"the title bar is {frame}")
-            ok = clock.size == box("ClockForm")[2:]
+            ok = clock.size == wanted
             failures += not ok
             print(f"{'ok' if ok else 'FAIL'}: the client area, as the widgets have it: "
                   f"{clock.size}; on a surface of {clock.surface[2:]}")
