@@ -316,13 +316,15 @@ TEST(StampDating, PressesReadLateAreDatedByTheClockTheirStampsAgreeWith) {
 
 // Stamps on a clock that is neither guess (a compositor started after the program, say,
 // counting from its own start) agree with neither: presses are dated from the stamps alone,
-// exactly once a press has been read at once.
+// exactly once a press has been read at once. Stamps 12 minutes behind a guess, in a program
+// that has run for longer, could be on it, but older than any input a loop is slow to read:
+// the guess is not believed for them.
 TEST(StampDating, GuessesTheStampsGainsayAreNotUsed) {
-    for (const std::chrono::seconds ahead : {-2400s, 5s, 1200s}) {
+    for (const std::chrono::seconds ahead : {-2400s, -720s, 5s, 1200s}) {
         SCOPED_TRACE(std::to_string(ahead.count()) + " s ahead of the monotonic clock");
         ManualClock clock;
         StampDating dating{clock};
-        clock.Advance(15min);
+        clock.Advance(30min);
         const auto read = [&] {
             dating.ReadStampClock(StampDating::kMonotonicGuess, StampDating::StampOf(clock.Now()),
                                   clock.Now(), clock.Now());
