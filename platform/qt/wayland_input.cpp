@@ -45,9 +45,9 @@ constexpr auto kLongestWait = 100ms;
 // compositor sent before the answer is then in Qt's queue too.
 //
 // Before each tick the question goes first on a connection of the program's own to the same
-// compositor, which only this thread reads. Asked on Qt's connection every time, each answer
-// woke Qt's two event threads and then the loop: under sway a running clock woke 15 to 20
-// times a second, where a Qt window repainting a face each second wakes 9. The answer on
+// compositor, which only this thread reads: an answer on Qt's connection wakes Qt's two
+// event threads and then the loop, which for a running clock under sway comes to 15 to 20
+// wake-ups a second where a Qt window repainting a face each second has 9. The answer on
 // our own connection tells as much: libwayland's server writes out to a compositor's
 // clients in the order they connected, Qt's first, so once this answer is in, whatever the
 // compositor sent Qt before it is in Qt's socket. Only where something waits there is the
@@ -76,7 +76,7 @@ class Compositor final : public HeldInput {
     void TakeIn() override {
         ReadClock();
         // Both questions within the one wait: a compositor that does not answer holds the
-        // ticks back no longer than it did when there was one.
+        // ticks back kLongestWait at most, whether one question is asked or two.
         const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
         if (own_ && !Ask(*own_, deadline) && wl_display_get_error(own_->display) != 0) {
             own_.reset();  // gone: Qt's connection alone from now on

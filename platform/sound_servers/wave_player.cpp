@@ -26,11 +26,10 @@ namespace {
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How long after PrepareSound the worker connects: at once. Beside a plain Qt window the
-// window maps no later for it (13.7 against 13.0 ms; on one core 10.5 against 13.2), and a
-// press as soon as the window appears finds the output ready: when this waited 300 ms for
-// the window to be up, a press 50 to 250 ms after the map clicked 43 to 47 ms late on
-// PulseAudio (17 ms on PipeWire), the stream being made for it.
+// How long after PrepareSound the worker connects: at once, so that a press as soon as the
+// window appears finds the output ready; one that found none would click 43 to 47 ms late on
+// PulseAudio (17 ms on PipeWire), its stream being made for it. The window maps no later for
+// it: 13.7 against 13.0 ms beside a plain Qt window, on one core 10.5 against 13.2.
 constexpr auto kPrepareAfter = 0ms;
 // How long a server that has not answered yet is waited for, per server.
 constexpr auto kServerPatience = 2s;
