@@ -25,14 +25,39 @@ struct MouseDown {
     float y;
 };
 
-// Answers `down` as a mouse-down of `form` made at `madeAt`.
-void AnswerMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown down,
-                     const MouseDownHandler& handler);
+// Puts `down`, a mouse-down of `form` made at `madeAt`, in its place on the timeline:
+// its handler runs after every tick due before then, now or once the handler running returns.
+void QueueMouseDown(const Form* form, Timeline::time_point madeAt, MouseDown down,
+                    const MouseDownHandler& handler);
 
-// How DoEvents processes the toolkit's events, and how the input the window system holds
-// is taken in (events.h).
-void SetDoEvents(std::function<void()> processWaitingEvents);
-void SetTakeInWaitingInput(std::function<void()> takeIn);
+// What the backend keeps for the program's life that the half of it written once reaches,
+// in one object: made by the backend's Application before anything of the toolkit, gone
+// after it, and reached through one pointer. Outside an Application there is none.
+//
+// Still global, and why: the ending signals' pipe and semaphore (platform/qt/session.cpp),
+// which a signal handler writes to and so must reach without any object; the Qt build's
+// click player (platform/sound_servers), which at the end may have to be left behind,
+// stuck inside a sound library whose server never answers, and so can be owned by nothing
+// that is destroyed; the display watch's state, which Qt's message handler, a plain
+// function, reads; the random numbers' generator (random.cpp), the program's one as
+// Rnd's is. And what never changes once made: the program's clock (RealClock), the pawn's
+// pixmap and icon, functions looked up in user32 where Windows 7 lacks them.
+struct BackendData {
+    BackendData();
+    ~BackendData();
+    BackendData(const BackendData&) = delete;
+    BackendData& operator=(const BackendData&) = delete;
+
+    Timeline timeline;  // input and ticks, in order; the stamps' dating in it
+    // How DoEvents processes the toolkit's events, and how the input the window system holds
+    // is taken in (events.h); none until the backend's loop is there.
+    std::function<void()> doEvents;
+    std::function<void()> takeIn;
+    void* loop = nullptr;  // the backend's own loop, for what its window procedures reach
+};
+
+// The application's, while it is there; else null.
+BackendData* Backend();
 
 class AwakeRule;
 

@@ -3,37 +3,18 @@
 
 #include "platform/backend.h"
 
-#include <utility>
-
 namespace platform {
 
-namespace {
-std::function<void()>& ProcessWaitingEvents() {
-    static std::function<void()> process;
-    return process;
-}
-std::function<void()>& TakeIn() {
-    static std::function<void()> takeIn;
-    return takeIn;
-}
-}  // namespace
-
 void DoEvents() {
-    if (ProcessWaitingEvents()) ProcessWaitingEvents()();
+    if (BackendData* backend = Backend(); backend && backend->doEvents) backend->doEvents();
 }
 
 void TakeInWaitingInput() {
-    if (TakeIn()) {
-        TakeIn()();
+    if (BackendData* backend = Backend(); backend && backend->takeIn) {
+        backend->takeIn();
     } else {
         DoEvents();
     }
-}
-
-void SetTakeInWaitingInput(std::function<void()> takeIn) { TakeIn() = std::move(takeIn); }
-
-void SetDoEvents(std::function<void()> processWaitingEvents) {
-    ProcessWaitingEvents() = std::move(processWaitingEvents);
 }
 
 }  // namespace platform

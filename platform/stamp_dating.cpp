@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/timeline.h"  // SteadyClock
+#include "platform/steady_clock.h"
 
 namespace platform {
 

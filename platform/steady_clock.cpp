@@ -2,7 +2,7 @@
 // The program's clock where the standard one stands still in sleep (Linux's monotonic clock).
 #include <chrono>
 
-#include "platform/timeline.h"
+#include "platform/steady_clock.h"
 
 namespace platform {
 namespace {

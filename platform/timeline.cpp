@@ -8,11 +8,6 @@
 
 namespace platform {
 
-Timeline& TheTimeline() {
-    static Timeline timeline;
-    return timeline;
-}
-
 Timeline::Timeline(const SteadyClock& clock)
     : clock_(&clock), started_(clock.Now()), dating_(clock) {}
 

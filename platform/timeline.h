@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "platform/stamp_dating.h"
+#include "platform/steady_clock.h"
 
 namespace platform {
-
-// The monotonic clock the rule reads, behind a seam so tests can set the time.
-class SteadyClock {
-  public:
-    using time_point = std::chrono::steady_clock::time_point;
-    virtual ~SteadyClock() = default;
-    virtual time_point Now() const = 0;
-};
-
-// The program's monotonic clock, which the backend provides (linked in, as everything else
-// of it): one that stands still while the machine sleeps, so time asleep is nobody's.
-// std::chrono::steady_clock on Linux; the unbiased interrupt time on Windows, whose
-// steady_clock goes on through sleep.
-const SteadyClock& RealClock();
 
 // A periodic timer's ticks and the program's input share one timeline:
 // - a tick belongs to the state the program was in when it fell due;
@@ -129,7 +116,8 @@ class Timeline {
     std::function<void()> rearm_;
 };
 
-// The one timeline of the program's user-interface thread.
+// The one timeline of the program's user-interface thread: the application's (see
+// BackendData in backend.h); reaching it outside the application ends the program.
 Timeline& TheTimeline();
 
 }  // namespace platform

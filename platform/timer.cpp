@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The timer of the forms layer is the same on every toolkit: a timer on the timeline, which
 // the backend wakes for.
+#include "platform/backend.h"
 #include "platform/forms.h"
 #include "platform/timeline.h"
 
@@ -11,7 +12,9 @@ Timer::Timer(Form& form, std::string_view /*name*/, std::chrono::milliseconds in
           if (handler_) handler_();
       })) {}
 
-Timer::~Timer() { TheTimeline().RemoveTimer(id_); }
+Timer::~Timer() {
+    if (Backend()) TheTimeline().RemoveTimer(id_);  // none once the application has gone
+}
 
 void Timer::OnTimer(std::function<void()> handler) { handler_ = std::move(handler); }
 

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include "platform/backend.h"
 #include "platform/forms.h"
 #include "platform/qt/input.h"
 #include "platform/qt/session.h"
@@ -22,6 +23,8 @@
 namespace platform {
 
 struct Application::Impl {
+    // First of all, and gone last: what the backend keeps for the program's life.
+    BackendData backend;
     // Before the application object: the ending signals taken (into a pipe the loop reads
     // later), the session bus checked, the window system chosen, the display watched.
     explicit Impl(int& argc, char** argv)

@@ -165,7 +165,7 @@ class FormWindow final : public QWidget {
     void Down(QMouseEvent* event) {
         if (qt::FromTouchOrPen(event)) {
             event->accept();  // answered as the touch it was
-        } else if (mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown)) {
+        } else if (mouseDown && qt::QueueMousePress(&form_, this, event, mouseDown)) {
             event->accept();
         } else {
             event->ignore();
@@ -219,7 +219,7 @@ class LabelWidget final : public QLabel {
   private:
     bool Down(QMouseEvent* event) {
         if (mouseDown && qt::FromTouchOrPen(event)) return true;  // answered as the touch
-        return mouseDown && qt::AnswerMouseDown(&form_, this, event, mouseDown);
+        return mouseDown && qt::QueueMousePress(&form_, this, event, mouseDown);
     }
 
     const Form& form_;
@@ -245,10 +245,10 @@ void FormWindow::Land(const QPointF& at, std::uint64_t stamp, Qt::KeyboardModifi
     }
     auto* label = dynamic_cast<LabelWidget*>(under);
     if (label && label->mouseDown) {
-        qt::AnswerTouchDown(&form_, label, label->mapFrom(this, at), stamp, modifiers,
-                            label->mouseDown);
+        qt::QueueTouchDown(&form_, label, label->mapFrom(this, at), stamp, modifiers,
+                           label->mouseDown);
     } else if (mouseDown) {
-        qt::AnswerTouchDown(&form_, this, at, stamp, modifiers, mouseDown);
+        qt::QueueTouchDown(&form_, this, at, stamp, modifiers, mouseDown);
     }
 }
 
@@ -291,7 +291,7 @@ Form::Form(std::string_view name, std::string_view caption, int width, int heigh
 }
 
 Form::~Form() {
-    TheTimeline().Forget(this);
+    if (Backend()) TheTimeline().Forget(this);  // none once the application has gone
     delete impl_->window;
 }
 
@@ -366,7 +366,7 @@ CommandButton::CommandButton(Form& form, std::string_view name, Box box, Font fo
         if (window) window->TouchDown(finger, at, stamp, modifiers);
     };
     QObject::connect(button, &QPushButton::clicked, button, [this, &form] {
-        if (impl_->click) qt::AnswerInput(&form, impl_->button->LastInputStamp(), impl_->click);
+        if (impl_->click) qt::QueueInput(&form, impl_->button->LastInputStamp(), impl_->click);
     });
 }
 

@@ -122,7 +122,8 @@ Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {
 }  // namespace
 
 EventLoop::EventLoop() {
-    SetDoEvents([] { QCoreApplication::processEvents(); });
+    BackendData& backend = *Backend();
+    backend.doEvents = [] { QCoreApplication::processEvents(); };
     // X11 and Wayland stamp input on the display server's clock, which need not be ours (a
     // server in another time namespace, on another machine, or started after the program):
     // the offset is learnt. Elsewhere the stamps are taken as steady-clock milliseconds.
@@ -130,24 +131,24 @@ EventLoop::EventLoop() {
     held_ = MakeX11Input();
     if (!held_) held_ = MakeWaylandInput();
     const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
-    StampDating& dating = TheTimeline().Dating();
+    StampDating& dating = backend.timeline.Dating();
     if (held_ || wayland) {
         dating.StampsOnTheirClock();
     } else {
         dating.StampsOnOurClock();
     }
-    if (held_) SetTakeInWaitingInput([held = held_.get()] { held->TakeIn(); });
+    if (held_) backend.takeIn = [held = held_.get()] { held->TakeIn(); };
     driver_ = std::make_unique<TimelineDriver>();
 }
 
 EventLoop::~EventLoop() {
     driver_.reset();
-    SetTakeInWaitingInput({});
-    SetDoEvents({});
+    Backend()->takeIn = nullptr;
+    Backend()->doEvents = nullptr;
 }
 
-void AnswerInput(const Form* form, std::optional<std::uint32_t> stamp,
-                 std::function<void()> handler) {
+void QueueInput(const Form* form, std::optional<std::uint32_t> stamp,
+                std::function<void()> handler) {
     TheTimeline().Input(form, MadeAt(stamp), std::move(handler));
 }
 
@@ -158,11 +159,11 @@ void AnswerDown(const Form* form, const QWidget* widget, std::int16_t button, co
     const qreal dpi = LogicalDpi(widget);
     const MouseDown down{button, ShiftState(modifiers), PixelsToTwips(at.x(), dpi),
                          PixelsToTwips(at.y(), dpi)};
-    platform::AnswerMouseDown(form, MadeAt(static_cast<std::uint32_t>(stamp)), down, handler);
+    platform::QueueMouseDown(form, MadeAt(static_cast<std::uint32_t>(stamp)), down, handler);
 }
 }  // namespace
 
-bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent* event,
+bool QueueMousePress(const Form* form, const QWidget* widget, const QMouseEvent* event,
                      const MouseDownHandler& handler) {
     const std::int16_t button = ButtonCode(event->button());
     if (button == 0) return false;
@@ -171,9 +172,8 @@ bool AnswerMouseDown(const Form* form, const QWidget* widget, const QMouseEvent*
     return true;
 }
 
-void AnswerTouchDown(const Form* form, const QWidget* widget, const QPointF& at,
-                     std::uint64_t stamp, Qt::KeyboardModifiers modifiers,
-                     const MouseDownHandler& handler) {
+void QueueTouchDown(const Form* form, const QWidget* widget, const QPointF& at, std::uint64_t stamp,
+                    Qt::KeyboardModifiers modifiers, const MouseDownHandler& handler) {
     const QWidget* window = widget->window();
     const qreal x = widget->mapTo(window, at).x();
     AnswerDown(form, widget, TouchButton(x, window->width()), at, stamp, modifiers, handler);

@@ -13,11 +13,13 @@
 
 #include <commctrl.h>
 
+#include "platform/backend.h"
 #include "platform/forms.h"
 
 namespace platform {
 
 struct Application::Impl {
+    BackendData backend;  // first of all, and gone last
     win32::EventLoop loop;
 };
 

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/timeline.h"
+#include "platform/steady_clock.h"
 
 namespace platform {
 namespace {

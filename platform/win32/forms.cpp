@@ -114,25 +114,6 @@ void DestroyPlaced(Placed& place) {
     DestroyNamed(std::exchange(place.control, nullptr));
 }
 
-void RegisterFormClass() {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = &FormProc;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon));
-    // Without a small icon (none loaded), Windows shrinks the large one.
-    type.hIconSm = static_cast<HICON>(LoadImageW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon),
-                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = kFormClass;
-    if (!RegisterClassExW(&type)) win32::Fatal("registering the window class");
-    registered = true;
-}
-
 }  // namespace
 
 struct Form::Impl {
@@ -338,12 +319,12 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            win32::AnswerMouseDown(impl->form, window, message, wParam, lParam, impl->dpi.cx,
-                                   impl->mouseDown);
+            win32::QueueButtonMessage(impl->form, window, message, wParam, lParam, impl->dpi.cx,
+                                      impl->mouseDown);
             return 0;
         case win32::kPointerDown:
-            if (win32::AnswerPointerDown(impl->form, window, wParam, lParam, impl->dpi.cx,
-                                         impl->mouseDown)) {
+            if (win32::QueuePointerDown(impl->form, window, wParam, lParam, impl->dpi.cx,
+                                        impl->mouseDown)) {
                 return 0;  // answered: no mouse message is made of it
             }
             break;
@@ -354,7 +335,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (HIWORD(wParam) == BN_CLICKED) {
                 // By the control's handle, which only a control still there answers to.
                 const auto* click = impl->ClickOf(reinterpret_cast<HWND>(lParam));
-                if (click && *click) win32::AnswerInput(impl->form, *click);
+                if (click && *click) win32::QueueInput(impl->form, *click);
                 return 0;
             }
             break;
@@ -419,12 +400,12 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDBLCLK:
-            win32::AnswerMouseDown(impl->form, control, message, wParam, lParam, impl->dpi,
-                                   impl->mouseDown);
+            win32::QueueButtonMessage(impl->form, control, message, wParam, lParam, impl->dpi,
+                                      impl->mouseDown);
             return 0;
         case win32::kPointerDown:
-            if (win32::AnswerPointerDown(impl->form, control, wParam, lParam, impl->dpi,
-                                         impl->mouseDown)) {
+            if (win32::QueuePointerDown(impl->form, control, wParam, lParam, impl->dpi,
+                                        impl->mouseDown)) {
                 return 0;
             }
             return DefSubclassProc(control, message, wParam, lParam);
@@ -441,7 +422,6 @@ LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
 
 Form::Form(std::string_view name, std::string_view caption, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-    RegisterFormClass();
     impl_->form = this;
     impl_->dpi = ScreenDpi();
     impl_->width = width;
@@ -468,7 +448,7 @@ Form::~Form() {
         impl_->open = false;
         win32::FormClosed(impl_->window);
     }
-    TheTimeline().Forget(this);
+    if (Backend()) TheTimeline().Forget(this);  // none once the application has gone
     SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
     // The controls still there go with the window, their names and records first; each
     // control's object keeps its font until it goes, and finds its window gone.
@@ -589,5 +569,30 @@ PictureBox::~PictureBox() {
     DestroyPlaced(impl_->place);
     if (impl_->icon) DestroyIcon(impl_->icon);
 }
+
+namespace win32 {
+
+void RegisterFormClass() {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = &FormProc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon));
+    // Without a small icon (none loaded), Windows shrinks the large one.
+    type.hIconSm = static_cast<HICON>(LoadImageW(type.hInstance, MAKEINTRESOURCEW(kProgramIcon),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = kFormClass;
+    // Still there where a form of a loop before this one outlived it.
+    if (!RegisterClassExW(&type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        win32::Fatal("registering the window class");
+}
+
+// Fails, harmlessly, while a form of the class is still open.
+void UnregisterFormClass() { UnregisterClassW(kFormClass, GetModuleHandleW(nullptr)); }
+
+}  // namespace win32
 
 }  // namespace platform

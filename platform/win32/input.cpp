@@ -91,23 +91,31 @@ Timeline::time_point MessageMadeAt() {
 }  // namespace
 
 namespace {
-EventLoop* current = nullptr;  // the Application's, while it is there
+// The Application's loop, while it is there.
+EventLoop* Current() {
+    BackendData* backend = Backend();
+    return backend ? static_cast<EventLoop*>(backend->loop) : nullptr;
+}
 }  // namespace
 
 EventLoop::EventLoop() {
-    current = this;
+    BackendData& backend = *Backend();
+    backend.loop = this;
+    RegisterFormClass();
     // Messages are stamped on the tick count: milliseconds since Windows started, cut to 32
     // bits, which the program reads too.
-    TheTimeline().Dating().StampsOnOurClock(
+    backend.timeline.Dating().StampsOnOurClock(
         [] { return static_cast<std::uint32_t>(GetTickCount()); });
-    SetDoEvents([this] { Pump(false); });
+    backend.doEvents = [this] { Pump(false); };
     driver_ = std::make_unique<TimelineDriver>();
 }
 
 EventLoop::~EventLoop() {
     driver_.reset();
-    SetDoEvents({});
-    current = nullptr;
+    BackendData& backend = *Backend();
+    backend.doEvents = nullptr;
+    backend.loop = nullptr;
+    UnregisterFormClass();
 }
 
 int EventLoop::Pump(bool wait) {
@@ -128,21 +136,22 @@ int EventLoop::Pump(bool wait) {
 }
 
 void FormOpened(HWND window) {
-    if (current) current->openForms_.insert(window);
+    if (EventLoop* loop = Current()) loop->openForms_.insert(window);
 }
 
 void FormClosed(HWND window) {
-    if (current && current->openForms_.erase(window) > 0 && current->openForms_.empty())
-        PostQuitMessage(0);
+    EventLoop* loop = Current();
+    if (loop && loop->openForms_.erase(window) > 0 && loop->openForms_.empty()) PostQuitMessage(0);
 }
 
 bool HandledAsDialog(MSG& message) {
-    if (!current || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    EventLoop* loop = Current();
+    if (!loop || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
     const HWND active = GetActiveWindow();
-    return active && current->openForms_.count(active) > 0 && IsDialogMessageW(active, &message);
+    return active && loop->openForms_.count(active) > 0 && IsDialogMessageW(active, &message);
 }
 
-void AnswerInput(const Form* form, std::function<void()> handler) {
+void QueueInput(const Form* form, std::function<void()> handler) {
     TheTimeline().Input(form, MessageMadeAt(), std::move(handler));
 }
 
@@ -169,7 +178,7 @@ std::int16_t TouchButtonAt(HWND window, POINT at) {
 void AnswerDown(const Form* form, std::int16_t button, std::int16_t shift, POINT at, int dpi,
                 const MouseDownHandler& handler) {
     const MouseDown down{button, shift, PixelsToTwips(at.x, dpi), PixelsToTwips(at.y, dpi)};
-    platform::AnswerMouseDown(form, MessageMadeAt(), down, handler);
+    platform::QueueMouseDown(form, MessageMadeAt(), down, handler);
 }
 
 // Windows marks the mouse messages it makes of a touch or a pen with this signature in
@@ -180,8 +189,8 @@ bool MadeOfTouchOrPen() {
 
 }  // namespace
 
-bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                     int dpi, const MouseDownHandler& handler) {
+bool QueueButtonMessage(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                        int dpi, const MouseDownHandler& handler) {
     std::int16_t button = ButtonCode(message);
     if (button == 0 || !handler) return false;
     const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -204,8 +213,8 @@ PointerTypeReader& PointerTypes() {
 
 void ReadPointerTypesWith(PointerTypeReader read) { PointerTypes() = read; }
 
-bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
-                       const MouseDownHandler& handler) {
+bool QueuePointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
+                      const MouseDownHandler& handler) {
     constexpr DWORD kTouch = 2, kPen = 3;           // PT_TOUCH, PT_PEN
     constexpr WPARAM kFirstButton = 0x0010u << 16;  // POINTER_MESSAGE_FLAG_FIRSTBUTTON
     const PointerTypeReader getPointerType = PointerTypes();

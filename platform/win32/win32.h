@@ -60,23 +60,24 @@ class EventLoop {
     std::unique_ptr<TimelineDriver> driver_;
 };
 
-// Answers input for `form`, made when the message's time (GetMessageTime) says.
-void AnswerInput(const Form* form, std::function<void()> handler);
+// Puts input for `form` on the timeline, at the moment the message's time (GetMessageTime)
+// says it was made: its handler runs in that place among the ticks.
+void QueueInput(const Form* form, std::function<void()> handler);
 
 // A mouse button that went down in `window` (the form's or a control's), whose client area
-// is `dpi` dots per inch: a mouse-down of `form` with its button code, shift state and
+// is `dpi` dots per inch: queued as a mouse-down of `form` with its button code, shift state and
 // position in twips. One that Windows made of a touch or a pen's tip is the move of the
 // player on whose half of the form it landed; its other buttons (press-and-hold's right
 // click) do nothing. False for messages that are not a left, right or middle button going
 // down.
-bool AnswerMouseDown(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                     int dpi, const MouseDownHandler& handler);
+bool QueueButtonMessage(const Form* form, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                        int dpi, const MouseDownHandler& handler);
 
 // WM_POINTERDOWN (Windows 8 and later) in `window`: a finger or a pen's tip, answered as a
-// touch there, so that every finger down is a press. False for other pointers (the mouse),
-// which go on to DefWindowProc and come back as mouse messages.
-bool AnswerPointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
-                       const MouseDownHandler& handler);
+// touch there (queued, as a mouse-down is), so that every finger down is a press. False for other
+// pointers (the mouse), which go on to DefWindowProc and come back as mouse messages.
+bool QueuePointerDown(const Form* form, HWND window, WPARAM wParam, LPARAM lParam, int dpi,
+                      const MouseDownHandler& handler);
 
 // What reads a pointer's type (GetPointerType, where Windows has it). Tests under Wine,
 // whose pointers are all mice, give one of their own.
@@ -88,6 +89,11 @@ void ReadPointerTypesWith(PointerTypeReader read);
 inline constexpr UINT kPointerDown = 0x0246;                     // WM_POINTERDOWN
 inline constexpr UINT kTabletQuerySystemGestureStatus = 0x02CC;  // WM_TABLET_QUERYSYSTEM...
 inline constexpr LRESULT kTabletDisablePressAndHold = 0x00000001;
+
+// The forms' window class, registered by the EventLoop as it starts and unregistered as
+// it goes.
+void RegisterFormClass();
+void UnregisterFormClass();
 
 // The form windows that take Tab, Space and Enter the way dialogs do, and count towards
 // the end of the program: it ends when the last of them has closed.

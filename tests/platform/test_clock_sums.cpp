@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"  // SetDoEvents
+#include "platform/backend.h"  // BackendData: the toolkit's hooks
 #include "platform/events.h"
 #include "support/game_timing.h"
 
@@ -130,12 +130,10 @@ std::pair<Counts, Ms> Play(const Schedule& s) {
     };
     // What the toolkit's queues hold when the program processes its events: the input made
     // by now and not yet answered.
-    platform::SetDoEvents([&] {
+    platform::BackendData backend;
+    backend.doEvents = [&] {
         while (nextInput < s.inputs.size() && s.inputs[nextInput].at <= now()) deliverInput();
-    });
-    struct NoMoreEvents {
-        ~NoMoreEvents() { platform::SetDoEvents({}); }
-    } noMoreEvents;
+    };
     while (true) {
         // What the loop does next: take an input as it is made, or wake (late) for a tick.
         const Ms inputAt = nextInput < s.inputs.size() ? s.inputs[nextInput].at : INT64_MAX;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clock/clock_state.h"
-#include "platform/backend.h"  // SetTakeInWaitingInput
+#include "platform/backend.h"  // BackendData: the toolkit's hooks
 #include "platform/events.h"
 #include "platform/timeline.h"
 #include "support/game_timing.h"
@@ -223,10 +223,12 @@ TEST(Timeline, APressStillWithTheWindowSystemGoesBeforeATickDueAfterIt) {
             const auto readWindowSystem = [&] {
                 for (auto& input : std::exchange(windowSystem, {})) input();
             };
-            platform::SetTakeInWaitingInput(readWindowSystem);
-            game.clock.Set(resume);
-            game.RunUntil(resume + Timeline::kGrace);
-            platform::SetTakeInWaitingInput({});
+            {
+                platform::BackendData backend;
+                backend.takeIn = readWindowSystem;
+                game.clock.Set(resume);
+                game.RunUntil(resume + Timeline::kGrace);
+            }
             readWindowSystem();  // the toolkit reads it in the end, whatever happened before
 
             const Count running = side == Side::Left ? game.state.LeftCount : game.state.RightCount;
@@ -250,14 +252,16 @@ TEST(Timeline, AWakeUpWhileInputIsTakenInLeavesItToTheCatchUpUnderway) {
     game.RunUntil(game.t0 + 10s + 300ms);
     int depth = 0;
     int deepest = 0;
-    platform::SetTakeInWaitingInput([&] {
-        deepest = std::max(deepest, ++depth);
-        if (depth < 50) game.timeline.CatchUp();
-        --depth;
-    });
-    game.clock.Set(game.t0 + 11s + 50ms);
-    game.timeline.CatchUp();
-    platform::SetTakeInWaitingInput({});
+    {
+        platform::BackendData backend;
+        backend.takeIn = [&] {
+            deepest = std::max(deepest, ++depth);
+            if (depth < 50) game.timeline.CatchUp();
+            --depth;
+        };
+        game.clock.Set(game.t0 + 11s + 50ms);
+        game.timeline.CatchUp();
+    }
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(game.state.LeftCount, 11);
     EXPECT_EQ(game.state.RightCount, 0);
