@@ -74,6 +74,14 @@ class Form {
     void OnMouseDown(MouseDownHandler handler);
     // The keyboard focus moves through these buttons in this order; the first has it when
     // the form opens.
+    //
+    // Keys: the forms layer gives the program none of its own; Tab moves the focus, and
+    // Space and Enter click the button that has it. On Qt a key goes to the focused widget:
+    // Tab to Qt's focus chain, Space to QPushButton, Enter to PushButton::keyPressEvent
+    // (qt/push_button.cpp). On Win32 the message loop hands every key for an open form to
+    // IsDialogMessageW (HandledAsDialog, win32/input.cpp), which moves the focus and
+    // clicks, so FormProc and the controls' procedures never see a key: a key of the
+    // program's own would be taken out in HandledAsDialog, before IsDialogMessageW.
     void TabOrder(std::initializer_list<const CommandButton*> buttons);
 
     struct Impl;  // the backend's

@@ -312,6 +312,8 @@ void Form::Impl::Rescale(SIZE to) {
 
 namespace {
 
+// No key reaches this procedure, nor a control's: the message loop gives keys for an open
+// form to IsDialogMessageW first (HandledAsDialog, input.cpp), which takes them all.
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* impl = reinterpret_cast<Form::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!impl) return DefWindowProcW(window, message, wParam, lParam);

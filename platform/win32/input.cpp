@@ -144,6 +144,8 @@ void FormClosed(HWND window) {
     if (loop && loop->openForms_.erase(window) > 0 && loop->openForms_.empty()) PostQuitMessage(0);
 }
 
+// Every key for an open form goes here, before any window procedure: a key of the
+// program's own belongs before IsDialogMessageW, which takes every key it is given.
 bool HandledAsDialog(MSG& message) {
     EventLoop* loop = Current();
     if (!loop || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
