@@ -587,12 +587,13 @@ void RegisterFormClass() {
     type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kFormClass;
-    // Still there where a form of a loop before this one outlived it.
-    if (!RegisterClassExW(&type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        win32::Fatal("registering the window class");
+    // A class of that name already there is not the forms' (its procedure is another's):
+    // the program cannot go on with it.
+    if (!RegisterClassExW(&type)) win32::Fatal("registering the window class");
 }
 
-// Fails, harmlessly, while a form of the class is still open.
+// Every form has gone with the loop's application, and the class can go too, so that a
+// later application in the same process registers it afresh.
 void UnregisterFormClass() { UnregisterClassW(kFormClass, GetModuleHandleW(nullptr)); }
 
 }  // namespace win32
