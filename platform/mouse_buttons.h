@@ -22,4 +22,10 @@ inline constexpr std::int16_t kShiftMask = 1;
 inline constexpr std::int16_t kCtrlMask = 2;
 inline constexpr std::int16_t kAltMask = 4;
 
+// The shift state of the keys held, as every backend gives it.
+inline constexpr std::int16_t ShiftState(bool shift, bool ctrl, bool alt) {
+    return static_cast<std::int16_t>((shift ? kShiftMask : 0) | (ctrl ? kCtrlMask : 0) |
+                                     (alt ? kAltMask : 0));
+}
+
 }  // namespace platform

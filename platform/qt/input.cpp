@@ -108,11 +108,9 @@ std::int16_t ButtonCode(Qt::MouseButton button) {
 }
 
 std::int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
-    std::int16_t shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= kShiftMask;
-    if (modifiers & Qt::ControlModifier) shift |= kCtrlMask;
-    if (modifiers & Qt::AltModifier) shift |= kAltMask;
-    return shift;
+    return platform::ShiftState(modifiers.testFlag(Qt::ShiftModifier),
+                                modifiers.testFlag(Qt::ControlModifier),
+                                modifiers.testFlag(Qt::AltModifier));
 }
 
 Timeline::time_point MadeAt(std::optional<std::uint32_t> stamp) {

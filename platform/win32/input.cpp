@@ -160,11 +160,7 @@ void QueueInput(const Form* form, std::function<void()> handler) {
 namespace {
 
 std::int16_t KeyShift(bool shiftDown, bool ctrlDown) {
-    std::int16_t shift = 0;
-    if (shiftDown) shift |= kShiftMask;
-    if (ctrlDown) shift |= kCtrlMask;
-    if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
-    return shift;
+    return ShiftState(shiftDown, ctrlDown, GetKeyState(VK_MENU) < 0);
 }
 
 // The button of the player on whose half of the form a touch at `at`, in `window`'s client
