@@ -117,8 +117,16 @@ def about_outlives_the_clock(program, sink):
                 if ".create_inhibitor(" in line]
         gone = [line.split("-> ")[1].split(".")[0] for line in trace.splitlines()
                 if "zwp_idle_inhibitor_v1@" in line and ".destroy()" in line]
+        running = clock.program.running()
         check("the clock window closed, About open: inhibitors made and let go",
-              (len(made), made == gone, clock.program.running()), (1, True, True))
+              (len(made), made == gone, running), (1, True, True))
+        if not running:
+            # What ended it: the compositor's word (a protocol error) or the program's own.
+            said = [line for line in trace.splitlines() if "wl_display" in line and "error" in line
+                    or not line.startswith("[")]
+            print("the program ended, with status", clock.program.exit_status(), "after:",
+                  "\n".join(said[-12:]))
+            return
         about.close()
         check("About closed too: its exit status", clock.program.exit_status(), 0)
     finally:
