@@ -73,8 +73,8 @@ TEST(AboutWindow, PawnIsScaledToTheScreen) {
     HWND window = FindWindowW(nullptr, L"About and Help");
     ASSERT_NE(window, nullptr);
     using GetDpiForWindow = UINT(WINAPI*)(HWND);
-    const auto windowDpi = reinterpret_cast<GetDpiForWindow>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow"));
+    const auto windowDpi = reinterpret_cast<GetDpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     HDC screen = GetDC(nullptr);
     const int dpi =
         windowDpi ? static_cast<int>(windowDpi(window)) : GetDeviceCaps(screen, LOGPIXELSY);
