@@ -188,8 +188,11 @@ QtMessageHandler qtOwnHandler = nullptr;
 // screen let blank).
 constexpr int kBusPatienceAtEndMs = 500;
 
-// Qt ends the program itself, with status 1, right after it says one of these.
+// Qt ends the program itself, with status 1, right after it says one of these. A protocol
+// error is not the display going but a fault of the program's own, which the compositor
+// ended its connection for: Qt's words for it reach the user.
 bool SaysTheDisplayWent(const QString& message) {
+    if (message.endsWith(QLatin1String("Protocol error"))) return false;
     return message.startsWith(QLatin1String("The X11 connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
