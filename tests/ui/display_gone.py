@@ -5,11 +5,15 @@ the X server ends, or the compositor (sway, KWin) does, while the session bus st
 crashed XWayland, a compositor restarted). The program ends as the session's ending signals
 end it: status 0 within a few seconds, nothing printed, and the screen let blank again
 (UnInhibit on the bus's ScreenSaver service, which would otherwise hold it for good).
+And a connection the compositor ends for a protocol error of the program's own (made on
+cue by FAULT, an LD_PRELOAD library) is not taken for the display going: Qt's words for it
+reach the user, and the status is not success.
 
-Usage: display_gone.py PROGRAM"""
+Usage: display_gone.py PROGRAM [FAULT]"""
 import os
 import signal
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from compositor import Clock, FakeInput, KWin, KWinClock, Pointer, Sway  # noqa: E402
@@ -49,7 +53,28 @@ def kwin(program):
     return clock.program, clock.press, lambda: compositor.kwin.send_signal(signal.SIGKILL), close
 
 
-def main(program):
+def protocol_error(program, fault, check):
+    compositor = Sway()
+    pointer = Pointer(compositor)
+    trigger = os.path.join(tempfile.mkdtemp(prefix="tempolino-fault-"), "now")
+    # The sanitizer's runtime would have itself first among the libraries loaded.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    clock = Clock(program, compositor, pointer, {
+        "LD_PRELOAD": fault, "TEMPOLINO_TEST_PROTOCOL_ERROR": trigger, "ASAN_OPTIONS": asan})
+    try:
+        clock.press("righttime1", RIGHT)
+        open(trigger, "w").close()
+        status = clock.program.exit_status(5)
+        check("a protocol error of the program's own under sway: ended, not with success, "
+              "Qt's words said", (status not in (0, "still running"),
+                                  "Protocol error" in clock.program.said()), (True, True))
+    finally:
+        clock.close()
+        pointer.close()
+        compositor.close()
+
+
+def main(program, fault=None):
     check = Checks()
     service = ScreenSaverService(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=Bus.address()))
     try:
@@ -66,6 +91,8 @@ def main(program):
                       (held, status, ran.said(), released), (True, 0, "", True))
             finally:
                 close()
+        if fault:
+            protocol_error(program, fault, check)
     finally:
         service.close()
     print("failures:", check.failures)
@@ -73,4 +100,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:3]))
