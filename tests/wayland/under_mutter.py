@@ -70,8 +70,10 @@ def on_xwayland(mutter, program):
         os.environ["XAUTHORITY"] = mutter.env["XAUTHORITY"]  # for the test's own connection
         x = open_display(mutter.x_display)
         window = XWindow.find(x, "Tempolino", 60)
-        allowed = window.window.get_full_property(x.intern_atom("_NET_WM_ALLOWED_ACTIONS"),
-                                                  Xatom.ATOM)
+        # Set by mutter once it manages the window, which may be a moment after it is found.
+        allowed = wait_until(lambda: window.window.get_full_property(
+            x.intern_atom("_NET_WM_ALLOWED_ACTIONS"), Xatom.ATOM), 10,
+            "mutter's allowed actions on the window")
         actions = {x.get_atom_name(a).replace("_NET_WM_ACTION_", "") for a in allowed.value}
         check("mutter allows moving and closing it, but neither minimize, maximize, resize "
               "nor full screen",
